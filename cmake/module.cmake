@@ -1,0 +1,22 @@
+# The module: its routines as one object library (unit-tested without the registry),
+# and the shared library the framework loads, which adds the frame and the registry.
+file(GLOB TESSEL_CORE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/libraries/*/*.cpp
+  ${CMAKE_SOURCE_DIR}/trellis/*.cpp)
+set(TESSEL_FRAME_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/frame/modulehook.cpp
+  ${CMAKE_SOURCE_DIR}/src/frame/registry.cpp)
+
+add_library(tessel_core OBJECT ${TESSEL_CORE_SOURCES})
+target_include_directories(tessel_core PUBLIC
+  ${CMAKE_SOURCE_DIR}/inc
+  ${CMAKE_SOURCE_DIR}/src
+  ${CMAKE_SOURCE_DIR}/libraries
+  ${CMAKE_SOURCE_DIR}/trellis
+  ${CMAKE_SOURCE_DIR})
+target_link_libraries(tessel_core PUBLIC loamobj gesso_headers ipp crt)
+
+add_library(tessel SHARED $<TARGET_OBJECTS:tessel_core> ${TESSEL_FRAME_SOURCES})
+target_link_libraries(tessel PRIVATE tessel_core)
+target_link_options(tessel PRIVATE -Wl,--exclude-libs,ALL)

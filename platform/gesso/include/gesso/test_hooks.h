@@ -1,0 +1,51 @@
+// Hooks for tests only: call logs, fetch counters and converter inspection.
+#pragma once
+#include <string>
+#include <vector>
+#include <loamobj/array.h>
+#include <loamobj/types.h>
+#include <loamobj/unicodestring.h>
+#include "converters.h"
+#include "image.h"
+
+namespace Gesso {
+namespace Test {
+
+// One run of an image-core transformer or worker.
+struct CCallLogEntry {
+    std::string Name;        // registered name, e.g. "Image.StretchTransformer"
+    int SourceColority = -1;
+    CSize SourceSize;
+    CSize ResultSize;
+    std::string Params;      // e.g. "scale=0.5 mode=0", "angle=-90 bg=0x00FFFFFF opt=0,0"
+    bool ChainGiven = false;
+};
+
+struct CRunByNameEntry {
+    std::string Transformer;
+    std::string ParamsClass; // registered name of the parameter object, or ""
+};
+
+struct CFetchStats {
+    int FetchCalls = 0;
+    int RowsProduced = 0;
+    int RowsKeptWithoutCommit = 0;
+};
+
+GESSO_API std::vector<CCallLogEntry> GetCallLog();
+GESSO_API void ClearCallLog();
+GESSO_API std::vector<CRunByNameEntry> GetRunByNameLog();
+GESSO_API void ClearRunByNameLog();
+
+GESSO_API CFetchStats GetFetchStats(const Image::IImage* image); // views resolve to their source
+GESSO_API int GetHeldRowCount(const Image::IImage* image);
+
+GESSO_API int GetStepCount(const Image::ICompoundCoordinatesConverter* chain);
+GESSO_API LObj::CPtr<Image::ICoordinatesConverter> GetStep(const Image::ICompoundCoordinatesConverter* chain, int index);
+GESSO_API std::string DescribeConverter(const Image::ICoordinatesConverter* converter);
+
+GESSO_API void SetSheetCropHypotheses(bool kind, const std::vector<LObj::CArray<LObj::CPoint>>& polylines);
+GESSO_API void ClearSheetCropHypotheses();
+
+} // namespace Test
+} // namespace Gesso

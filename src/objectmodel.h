@@ -1,0 +1,103 @@
+// Checked creation by name, reader and writer access, small image and archive helpers.
+#pragma once
+#include <loamobj/loamobj.h>
+#include <gesso/gesso.h>
+
+#define TESSEL_API __attribute__((visibility("default")))
+
+namespace Image {
+
+// Creation by registered name with an interface check ("errors", 140 on failure).
+template <class T> LObj::CPtr<T> CreateObject(const LObj::CUnicodeString& name)
+{
+    LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
+    T* typed = dynamic_cast<T*>(object.Ptr());
+    if (typed == nullptr) {
+        LObj::ReportFailedCast();
+    }
+    return LObj::CPtr<T>(typed);
+}
+
+template <class T> void CreateObject(LObj::CPtr<T>& result, const LObj::CUnicodeString& name)
+{
+    result = CreateObject<T>(name);
+}
+
+using LObj::CheckCast;
+
+LObj::CPtr<IGrayImageReader> GetGrayReader(const IImage* image);
+LObj::CPtr<IRGBImageReader> GetRGBReader(const IImage* image);
+LObj::CPtr<IRLEImageReader> GetRLEReader(const IImage* image);
+LObj::CPtr<IGrayImageWriter> GetGrayWriter(IImage* image);
+LObj::CPtr<IRGBImageWriter> GetRGBWriter(IImage* image);
+LObj::CPtr<IRLEImageWriter> GetRLEWriter(IImage* image);
+void GetGrayReader(const IImage* image, LObj::CPtr<IGrayImageReader>& reader);
+void GetRGBReader(const IImage* image, LObj::CPtr<IRGBImageReader>& reader);
+void GetRLEReader(const IImage* image, LObj::CPtr<IRLEImageReader>& reader);
+void GetGrayWriter(IImage* image, LObj::CPtr<IGrayImageWriter>& writer);
+void GetRGBWriter(IImage* image, LObj::CPtr<IRGBImageWriter>& writer);
+void GetRLEWriter(IImage* image, LObj::CPtr<IRLEImageWriter>& writer);
+
+LObj::CPtr<IImageInfoEditor> CreateImageInfoEditor();
+void CreateImageInfoEditor(LObj::CPtr<IImageInfoEditor>& result);
+LObj::CPtr<IRegion> CreateRegion();
+void CreateRegion(LObj::CPtr<IRegion>& result);
+LObj::CPtr<IRegion> CreateRegionFromRect(const LObj::CRect& rect);
+void CreateRegionFromRect(LObj::CPtr<IRegion>& result, const LObj::CRect& rect);
+
+// Empty writable images (rows aligned to 4) carrying the source info's metadata.
+LObj::CPtr<IImage> CreateEmptyRGBImage(const IImageInfo* sourceInfo, const CSize& size, int resolution);
+LObj::CPtr<IImage> CreateEmptyGrayImage(const IImageInfo* sourceInfo, const CSize& size, int resolution);
+void CreateEmptyRGBImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
+void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
+
+// Halves away from zero.
+int RoundToInt(double x);
+
+// Loads a stored object of interface T into member; another interface raises ERR_BAD_ARCHIVE.
+template <class T> void ReadTypedObject(LObj::CArchive& archive, LObj::CPtr<T>& member)
+{
+    LObj::CPtr<LObj::IObject> object = archive.ReadObject();
+    T* typed = dynamic_cast<T*>(object.Ptr());
+    member = typed;
+    if (object != nullptr && typed == nullptr) {
+        LObj::GenerateCheck(LObj::ERR_BAD_ARCHIVE, archive.UnicodeName(), L"", L"");
+    }
+}
+
+// Loads a flag strictly: a byte of 2 or more raises ERR_BAD_ARCHIVE.
+LObj::CArchive& ReadArchiveBool(LObj::CArchive& archive, bool& value);
+// Stores or loads a flag as one byte.
+void SerializeBool(LObj::CArchive& archive, bool& value);
+
+// Stores or loads an enumeration as a small value, checked (unsigned) against its largest value:
+// a store beyond it is an internal error at (file, line); both directions then raise ERR_BAD_ARCHIVE.
+void SerializeEnumValue(LObj::CArchive& archive, int& value, unsigned maxValue, const char* file, int line);
+template <class E> void SerializeEnum(LObj::CArchive& archive, E& value, unsigned maxValue, const char* file, int line)
+{
+    int raw = static_cast<int>(value);
+    SerializeEnumValue(archive, raw, maxValue, file, line);
+    value = static_cast<E>(raw);
+}
+
+// Stores or loads a number as its raw bytes, unchecked.
+template <class T> void SerializeRaw(LObj::CArchive& archive, T& value)
+{
+    if (archive.IsStoring()) {
+        archive.Write(&value, sizeof(T));
+    } else {
+        archive.Read(&value, sizeof(T));
+    }
+}
+
+// Stores with WriteObject or loads with ReadTypedObject.
+template <class T> void SerializeObject(LObj::CArchive& archive, LObj::CPtr<T>& member)
+{
+    if (archive.IsStoring()) {
+        archive.WriteObject(member.Ptr());
+    } else {
+        ReadTypedObject(archive, member);
+    }
+}
+
+} // namespace Image
