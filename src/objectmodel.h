@@ -1,9 +1,6 @@
 // Checked creation by name, reader and writer access, small image and archive helpers.
 #pragma once
-#include <loamobj/loamobj.h>
-#include <gesso/gesso.h>
-
-#define TESSEL_API __attribute__((visibility("default")))
+#include "tesselapi.h"
 
 namespace Image {
 
