@@ -1,0 +1,10 @@
+// Shared test fixtures, in one include:
+// - testimages.h: images from ASCII art ("#." bitonal) and byte arrays, writable or lazy (strip-serving fetchers
+//   that count their calls), plain pixel arrays, a pixel-by-pixel comparison with a readable diff, the expander
+//   between bitonal lines and pixels, regions from ASCII art;
+// - testreports.h: matchers for internal errors by (file, line) and checks by (name, first parameter);
+// - testconverters.h: the converter-chain inspector.
+#pragma once
+#include "testconverters.h"
+#include "testimages.h"
+#include "testreports.h"
