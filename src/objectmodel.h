@@ -1,8 +1,19 @@
 // Checked creation by name, reader and writer access, small image and archive helpers.
 #pragma once
+#include <type_traits>
 #include "tesselapi.h"
 
 namespace Image {
+
+// A raw pointer dereferenced like a counted one, without touching its count: null is the counted
+// pointer's report ("object", 344, or 480 for a const interface).
+template <class T> T* CheckedPointer(T* object)
+{
+    if (object == nullptr) {
+        LObj::GenerateInternalError("object", std::is_const<T>::value ? 480 : 344);
+    }
+    return object;
+}
 
 // Creation by registered name with an interface check ("errors", 140 on failure).
 template <class T> LObj::CPtr<T> CreateObject(const LObj::CUnicodeString& name)
@@ -34,6 +45,14 @@ void GetRLEReader(const IImage* image, LObj::CPtr<IRLEImageReader>& reader);
 void GetGrayWriter(IImage* image, LObj::CPtr<IGrayImageWriter>& writer);
 void GetRGBWriter(IImage* image, LObj::CPtr<IRGBImageWriter>& writer);
 void GetRLEWriter(IImage* image, LObj::CPtr<IRLEImageWriter>& writer);
+
+// The same, chosen by the reader or writer type, for row templates over the pixel type.
+inline void GetImageReader(const IImage* image, LObj::CPtr<IGrayImageReader>& reader) { GetGrayReader(image, reader); }
+inline void GetImageReader(const IImage* image, LObj::CPtr<IRGBImageReader>& reader) { GetRGBReader(image, reader); }
+inline void GetImageReader(const IImage* image, LObj::CPtr<IRLEImageReader>& reader) { GetRLEReader(image, reader); }
+inline void GetImageWriter(IImage* image, LObj::CPtr<IGrayImageWriter>& writer) { GetGrayWriter(image, writer); }
+inline void GetImageWriter(IImage* image, LObj::CPtr<IRGBImageWriter>& writer) { GetRGBWriter(image, writer); }
+inline void GetImageWriter(IImage* image, LObj::CPtr<IRLEImageWriter>& writer) { GetRLEWriter(image, writer); }
 
 LObj::CPtr<IImageInfoEditor> CreateImageInfoEditor();
 void CreateImageInfoEditor(LObj::CPtr<IImageInfoEditor>& result);

@@ -1,1 +1,333 @@
-// placeholder
+// The module's static part, in load order: the registrations (registry order), the resource module,
+// the framework version check, the rational constants and the error objects. Unload runs it in reverse.
+// Every static object of the frame lives in this one file, so the order is fixed by the lines below.
+#include <typeinfo>
+#include <loamobj/loamobj.h>
+#include "frame/moduleconstants.h"
+#include "moduleinstance.h"
+
+// The registry: one line per registered class, in registration order.
+//   ROW(name, class)  a class that exists: registered at load, withdrawn at unload;
+//   PENDING(name)     a row whose class is not built yet: it keeps its place and registers nothing.
+// A class file ends with TESSEL_REGISTERED_CLASS(CClass) (frame/registration.h); its row then becomes
+//   sed -i 's/PENDING(L"Image.CutParams")/ROW(L"Image.CutParams", CCutParams)/' src/frame/registry.cpp
+// The class is Image::C followed by the name less "Image." or "Image.Private.", unless its row says otherwise.
+#define TESSEL_REGISTRY_ROWS(ROW, PENDING) \
+    PENDING(L"Image.AdaptedBinarizationParams") \
+    PENDING(L"Image.IAdditiveGaussNoiseParams") \
+    PENDING(L"Image.AutoContrastParams") \
+    PENDING(L"Image.AutoContrastTransformer") \
+    PENDING(L"Image.AutoLevelsParamsCreator") \
+    PENDING(L"Image.AutoLevelsTransformer") \
+    PENDING(L"Image.AutoLevelsTransformerParamsClass") \
+    PENDING(L"Image.AveragingParams") \
+    PENDING(L"Image.AveragingTransformer") \
+    PENDING(L"Image.AdaptedBinarizer") \
+    PENDING(L"Image.FastBinarizer") \
+    PENDING(L"Image.BrightnessContrastCorrectionParams") \
+    PENDING(L"Image.BrightnessContrastCorrectionTransformer") \
+    PENDING(L"Image.BrightnessContrastParamsCreator") \
+    PENDING(L"Image.BWImageTransposingTransformer") \
+    PENDING(L"Image.BWPixelReplacementParams") \
+    PENDING(L"Image.BWPixelReplacementTransformer") \
+    PENDING(L"Image.CannyEdgeDetectionParams") \
+    PENDING(L"Image.CannyEdgeDetector") \
+    PENDING(L"Image.ChineeseMatrixTransformer") \
+    PENDING(L"Image.ChineeseMatrixTransformerParams") \
+    PENDING(L"Image.Colorclusterizator") \
+    PENDING(L"Image.ColorClusterizationParams") \
+    PENDING(L"Image.ColorFiltrationParams") \
+    PENDING(L"Image.ColorFiltrationTransformer") \
+    PENDING(L"Image.ColorityConversionParams") \
+    PENDING(L"Image.ColorityConversionToGrayTransformer") \
+    PENDING(L"Image.ColorityConversionToRGBTransformer") \
+    PENDING(L"Image.ColorityConversionToRLETransformer") \
+    PENDING(L"Image.ColorSupressionTransformer") \
+    PENDING(L"Image.ColorSupressionParams") \
+    PENDING(L"Image.CutParams") \
+    PENDING(L"Image.CutTransformer") \
+    PENDING(L"Image.DenoiseFilterParams") \
+    PENDING(L"Image.DenoiseMeasureModule") \
+    PENDING(L"Image.DenoiseMeasureParams") \
+    PENDING(L"Image.DenoiseParamsCreator") \
+    PENDING(L"Image.DenoiseProfileChannel") \
+    PENDING(L"Image.DenoiseProfile") \
+    PENDING(L"Image.DenoiseTransformer") \
+    PENDING(L"Image.DitheringBinarizationParams") \
+    PENDING(L"Image.DitheringBinarizer") \
+    PENDING(L"Image.DoublePageSplit") \
+    PENDING(L"Image.DoublePageSplitParamsClass") \
+    PENDING(L"Image.DoublePageSplitResult") \
+    PENDING(L"Image.DoublePageSplitTestTransformer") \
+    PENDING(L"Image.DownscaleTwiceWithSmoothingTransformer") \
+    PENDING(L"Image.DewarpTransformer") \
+    PENDING(L"Image.FastHoughTransformerTransformer") \
+    PENDING(L"Image.FastMedianTransformer") \
+    PENDING(L"Image.FastMedianTransformerParams") \
+    PENDING(L"Image.GaborFilteringParams") \
+    PENDING(L"Image.GaborFilteringTransformer") \
+    PENDING(L"Image.GarbageRemovalParams") \
+    PENDING(L"Image.GarbageRemovalTransformer") \
+    PENDING(L"Image.GaussSmoothingIntegerCalculationsTransformer") \
+    PENDING(L"Image.GaussSmoothingParams") \
+    PENDING(L"Image.GaussSmoothingTransformer") \
+    PENDING(L"Image.FrequencyParamsCreator") \
+    PENDING(L"Image.FrequencyTransformer") \
+    PENDING(L"Image.FrequencyTransformerParams") \
+    PENDING(L"Image.GrayMorphologyParams") \
+    PENDING(L"Image.GrayMorphologyTransformer") \
+    PENDING(L"Image.IdBinarizer") \
+    PENDING(L"Image.ImagePreprocessor") \
+    PENDING(L"Image.ImagePreprocessorParams") \
+    PENDING(L"Image.HistogramEqualizationTransformer") \
+    PENDING(L"Image.GradientMagnitudeCalculator") \
+    PENDING(L"Image.InversionParams") \
+    PENDING(L"Image.InversionTransformer") \
+    PENDING(L"Image.IsolatedPointsFilter") \
+    PENDING(L"Image.IsolatedPointsRemovalParams") \
+    PENDING(L"Image.LevelsAdjustmentParams") \
+    PENDING(L"Image.LevelsAdjustmentTransformer") \
+    PENDING(L"Image.LocalContrastTransformer") \
+    PENDING(L"Image.LocalContrastParams") \
+    PENDING(L"Image.MirrorParams") \
+    PENDING(L"Image.MirrorTransformer") \
+    PENDING(L"Image.MorphologicalEdgeNoiseParams") \
+    PENDING(L"Image.MorphologicalEdgeNoiseClass") \
+    PENDING(L"Image.MorphologicalFilteringParams") \
+    PENDING(L"Image.MorphologicalFilter") \
+    PENDING(L"Image.OrentationCorrectionClass") \
+    PENDING(L"Image.MultiscaleLocalContrastTransformer") \
+    PENDING(L"Image.MultiscaleLocalContrastParams") \
+    PENDING(L"Image.MultiscaleLocalContrastParamsCreator") \
+    PENDING(L"Image.PaintingParams") \
+    PENDING(L"Image.PaintingTransformer") \
+    PENDING(L"Image.PerspectiveFixer") \
+    PENDING(L"Image.PerspectiveRemovalParams") \
+    PENDING(L"Image.PerspectiveRemovalTransformer") \
+    PENDING(L"Image.PimplesFiltrationTransformer") \
+    PENDING(L"Image.PixelUpscaler") \
+    PENDING(L"Image.PixelUpscalerParams") \
+    PENDING(L"Image.ProjectiveTransformation") \
+    PENDING(L"Image.ProjectiveTransformationParams") \
+    PENDING(L"Image.ResolutionAdjustment") \
+    PENDING(L"Image.ResolutionAdjustmentParams") \
+    PENDING(L"Image.RLEStrokesContractionParams") \
+    PENDING(L"Image.RLEStrokesContractionTransformer") \
+    PENDING(L"Image.RLEStrokesExpansionParams") \
+    PENDING(L"Image.RLEStrokesExpansionTransformer") \
+    PENDING(L"Image.RLEStrokesFilter") \
+    PENDING(L"Image.RLEStrokesFiltrationParams") \
+    PENDING(L"Image.ScaleDownTwiceParams") \
+    PENDING(L"Image.ScaleDownTwiceTransformer") \
+    PENDING(L"Image.ShadowsHighlightsParams") \
+    PENDING(L"Image.ShadowsHighlightsTransformer") \
+    PENDING(L"Image.HalvardFrameRemover") \
+    PENDING(L"Image.SigmaFilter") \
+    PENDING(L"Image.SigmaFilterParams") \
+    PENDING(L"Image.SkewParams") \
+    PENDING(L"Image.SkewTransformer") \
+    PENDING(L"Image.StretchTwiceTransformer") \
+    PENDING(L"Image.TranspositionImageTransformer") \
+    PENDING(L"Image.UnsharpMaskFilter") \
+    PENDING(L"Image.UnsharpMaskParams") \
+    PENDING(L"Image.Private.RQSImagePatchClassifier") \
+    PENDING(L"Image.Private.RQSPatchFeaturesCalculator") \
+    PENDING(L"Image.TesselPatternsManager") \
+    PENDING(L"Image.RQSPreprocessingTransformerClass") \
+    PENDING(L"Image.Private.RQSPreprocessor") \
+    PENDING(L"Image.WatermarkRetrievalTransformer") \
+    PENDING(L"Image.PorousWatermarkRetrievalTransformerClass") \
+    PENDING(L"Image.ZeroCrossEdgeDetector") \
+    PENDING(L"Image.ZeroCrossEdgeDetectorParams") \
+
+
+namespace Tessel {
+namespace Registry {
+#define TESSEL_DECLARE_ROW(name, cls)                                                                    \
+    LObj::CPtr<LObj::IObject> Create_##cls();                                                            \
+    const std::type_info& Type_##cls();
+#define TESSEL_DECLARE_PENDING(name)
+TESSEL_REGISTRY_ROWS(TESSEL_DECLARE_ROW, TESSEL_DECLARE_PENDING)
+#undef TESSEL_DECLARE_ROW
+#undef TESSEL_DECLARE_PENDING
+} // namespace Registry
+} // namespace Tessel
+
+namespace {
+
+// The table's shape is checked when it compiles: every name once, and the kinds the names give.
+#define TESSEL_NAME_OF_ROW(name, cls) name,
+#define TESSEL_NAME_OF_PENDING(name) name,
+constexpr const wchar_t* registryNames[] = { TESSEL_REGISTRY_ROWS(TESSEL_NAME_OF_ROW, TESSEL_NAME_OF_PENDING) };
+#undef TESSEL_NAME_OF_ROW
+#undef TESSEL_NAME_OF_PENDING
+constexpr int registryRowCount = sizeof(registryNames) / sizeof(registryNames[0]);
+
+constexpr const wchar_t* furtherObjectNames[] = { L"Image.DenoiseMeasureModule", L"Image.DenoiseProfileChannel",
+    L"Image.DenoiseProfile", L"Image.DoublePageSplit", L"Image.DoublePageSplitResult", L"Image.PerspectiveFixer",
+    L"Image.Private.RQSImagePatchClassifier", L"Image.Private.RQSPatchFeaturesCalculator",
+    L"Image.TesselPatternsManager", L"Image.Private.RQSPreprocessor" };
+
+constexpr int Length(const wchar_t* s)
+{
+    int n = 0;
+    while (s[n] != 0) {
+        ++n;
+    }
+    return n;
+}
+
+constexpr bool Equal(const wchar_t* a, const wchar_t* b)
+{
+    int i = 0;
+    while (a[i] != 0 && a[i] == b[i]) {
+        ++i;
+    }
+    return a[i] == b[i];
+}
+
+constexpr bool EndsWith(const wchar_t* s, const wchar_t* suffix)
+{
+    const int n = Length(s);
+    const int m = Length(suffix);
+    return n >= m && Equal(s + n - m, suffix);
+}
+
+enum TKind { K_Transformer, K_Params, K_ParamsCreator, K_Object };
+
+constexpr TKind KindOf(const wchar_t* name)
+{
+    if (EndsWith(name, L"ParamsCreator")) {
+        return K_ParamsCreator;
+    }
+    if (EndsWith(name, L"Params") || EndsWith(name, L"ParamsClass")) {
+        return K_Params;
+    }
+    for (const wchar_t* object : furtherObjectNames) {
+        if (Equal(name, object)) {
+            return K_Object;
+        }
+    }
+    return K_Transformer;
+}
+
+constexpr int CountKind(TKind kind)
+{
+    int count = 0;
+    for (const wchar_t* name : registryNames) {
+        count += KindOf(name) == kind ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr bool NamesAreUnique()
+{
+    for (int i = 0; i < registryRowCount; ++i) {
+        for (int j = i + 1; j < registryRowCount; ++j) {
+            if (Equal(registryNames[i], registryNames[j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+static_assert(registryRowCount == 126, "the registry has 126 rows");
+static_assert(NamesAreUnique(), "every registered name occurs once");
+static_assert(CountKind(K_Params) == 47 && CountKind(K_ParamsCreator) == 5 && CountKind(K_Object) == 10
+        && CountKind(K_Transformer) == 64,
+    "47 parameter classes, 5 parameter creators, 10 further objects and 64 transformers");
+
+// Registers one class at load and withdraws it at unload.
+class CRegistration {
+public:
+    CRegistration(const wchar_t* name, LObj::TCreateFunction create, const std::type_info& type) : type(type)
+    {
+        // A type identity that another module registered first stays that module's row: the framework refuses
+        // ours, and withdrawing by type identity at our unload would take theirs away.
+        LObj::CUnicodeString existing;
+        owned = !LObj::GetRegisteredName(type, existing);
+        const LObj::CUnicodeString registeredName(name);
+        LObj::RegisterCreateObjectFunction(create, type, registeredName);
+    }
+    ~CRegistration()
+    {
+        if (owned) {
+            LObj::UnregisterCreateObjectFunction(type);
+        }
+    }
+    CRegistration(const CRegistration&) = delete;
+    CRegistration& operator=(const CRegistration&) = delete;
+
+private:
+    const std::type_info& type;
+    bool owned = false;
+};
+
+// The module stays a resource module of the framework while it is loaded.
+class CResourceModule {
+public:
+    CResourceModule()
+    {
+        const HINSTANCE instance = Image::GetModuleInstance();
+        if (instance == nullptr) {
+            LObj::GenerateInternalError("loamobjstatic", 50);
+        }
+        LObj::AddNotUnloadingResourceModule(instance);
+    }
+    ~CResourceModule()
+    {
+        const HINSTANCE instance = Image::GetModuleInstance();
+        if (instance == nullptr) {
+            LObj::GenerateInternalError("loamobjstatic", 50);
+        }
+        LObj::RemoveResourceModule(instance);
+    }
+    CResourceModule(const CResourceModule&) = delete;
+    CResourceModule& operator=(const CResourceModule&) = delete;
+};
+
+// The module is built against one framework version and refuses any other.
+class CFrameworkVersionCheck {
+public:
+    CFrameworkVersionCheck()
+    {
+        if (LObj::GetLoamObjectsVersion() != 12014) {
+            LObj::GenerateInternalError("loamobjstatic", 189);
+        }
+    }
+};
+
+#define TESSEL_REGISTER_ROW(name, cls)                                                                   \
+    CRegistration registration_##cls(name, Tessel::Registry::Create_##cls, Tessel::Registry::Type_##cls());
+#define TESSEL_REGISTER_PENDING(name)
+TESSEL_REGISTRY_ROWS(TESSEL_REGISTER_ROW, TESSEL_REGISTER_PENDING)
+#undef TESSEL_REGISTER_ROW
+#undef TESSEL_REGISTER_PENDING
+
+CResourceModule resourceModule;
+CFrameworkVersionCheck frameworkVersionCheck;
+
+const LObj::rational oneOver900(int64_t{ 1 }, int64_t{ 900 });
+const LObj::rational oneOver3600(int64_t{ 1 }, int64_t{ 3600 });
+const LObj::rational oneOver10000(int64_t{ 1 }, int64_t{ 10000 });
+
+const LObj::CError errUnsupportedImageFileFormat(L"ERR_IMAGE_UNSUPPORTED_IMAGE_FILE_FORMAT");
+const LObj::CError errInvalidImageFile(L"ERR_IMAGE_INVALID_IMAGE_FILE");
+const LObj::CError errBadParamCall(L"ERR_IMAGE_BAD_PARAM_CALL");
+const LObj::CError errInvalidImageDocumentFile(L"ERR_IMAGE_INVALID_IMAGE_DOCUMENT_FILE");
+const LObj::CError errSizeOfImageTooBig(L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG");
+const LObj::CError errComponentNotAvailable(L"ERR_IMAGE_COMPONENT_NOT_AVAILABLE");
+const LObj::CError errMathLaSingularMatrix(L"ERR_IMAGE_MATH_LA_SINGULAR_MATRIX");
+
+} // namespace
+
+namespace Image {
+
+const LObj::rational& Rational1Over900() { return oneOver900; }
+const LObj::rational& Rational1Over3600() { return oneOver3600; }
+const LObj::rational& Rational1Over10000() { return oneOver10000; }
+const LObj::CError& ErrImageSizeOfImageTooBig() { return errSizeOfImageTooBig; }
+const LObj::CError& ErrImageMathLaSingularMatrix() { return errMathLaSingularMatrix; }
+
+} // namespace Image
