@@ -23,7 +23,7 @@
     PENDING(L"Image.AveragingParams") \
     PENDING(L"Image.AveragingTransformer") \
     PENDING(L"Image.AdaptedBinarizer") \
-    PENDING(L"Image.FastBinarizer") \
+    ROW(L"Image.FastBinarizer", CBinarizationFast) \
     PENDING(L"Image.BrightnessContrastCorrectionParams") \
     PENDING(L"Image.BrightnessContrastCorrectionTransformer") \
     PENDING(L"Image.BrightnessContrastParamsCreator") \
@@ -44,8 +44,8 @@
     PENDING(L"Image.ColorityConversionToRLETransformer") \
     PENDING(L"Image.ColorSupressionTransformer") \
     PENDING(L"Image.ColorSupressionParams") \
-    PENDING(L"Image.CutParams") \
-    PENDING(L"Image.CutTransformer") \
+    ROW(L"Image.CutParams", CCutParams) \
+    ROW(L"Image.CutTransformer", CCutTransformer) \
     PENDING(L"Image.DenoiseFilterParams") \
     PENDING(L"Image.DenoiseMeasureModule") \
     PENDING(L"Image.DenoiseMeasureParams") \
