@@ -65,7 +65,7 @@ public:
 
     bool IsLoading() const { return direction == D_Load; }
     bool IsStoring() const { return direction == D_Store; }
-    void Flush();
+    void Flush(); // reads and writes go straight to the file, so this only flushes the file
     const CUnicodeString& Name() const { return file.GetName(); }
     const CUnicodeString& UnicodeName() const { return file.GetName(); }
 
@@ -117,13 +117,12 @@ private:
     // x86-64 is little-endian, so the in-memory bytes are the archive bytes.
     template <class T> CArchive& Put(const T& v) { Write(&v, sizeof(T)); return *this; }
     template <class T> CArchive& Get(T& v) { Read(&v, sizeof(T)); return *this; }
-    void FillBuffer();
+    int64_t RemainingBytes();
+    void ReportBadArchive();
 
     CBaseFile& file;
     TDirection direction;
-    std::vector<uint8_t> buffer;
-    size_t bufferPos = 0;
-    size_t bufferEnd = 0;
+    int objectDepth = 0; // nesting of ReadObject, bounded against crafted streams
 };
 
 // Stores source into a memory archive named "CopyObject" and loads it into target (same dynamic type).

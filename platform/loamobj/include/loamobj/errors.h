@@ -60,4 +60,10 @@ LOAM_API bool HasStaticPartError();
 // Reported when creation by name or reader/writer access gives null or another interface.
 inline void ReportFailedCast() { GenerateInternalError("errors", 140); }
 
+namespace Detail {
+// For sites that cannot go on (a reference to return, a null to dereference): reports, and throws
+// even in record mode, where the report itself returns.
+[[noreturn]] LOAM_API void FailInternal(const char* file, int line);
+} // namespace Detail
+
 } // namespace LObj

@@ -1,6 +1,7 @@
 // The framework allocator and its fixed-size block pools.
 #pragma once
 #include <cstddef>
+#include <vector>
 #include "platform.h"
 
 namespace LObj {
@@ -22,11 +23,12 @@ public:
     int GetLiveCount() const;
 
 private:
-    struct CPage;
+    void AddPage();
+
     int blockSize;
     int pageSize;
     int blocksPerPage;
-    CPage* pages = nullptr;
+    std::vector<char*> pages; // sorted by address, so that Free can tell a foreign block
     void* freeList = nullptr;
     int liveCount = 0;
 };

@@ -147,7 +147,7 @@ private:
     void CheckNotNull() const
     {
         if (ptr == nullptr) {
-            GenerateInternalError("object", std::is_const<T>::value ? 480 : 344);
+            Detail::FailInternal("object", std::is_const<T>::value ? 480 : 344);
         }
     }
 
@@ -158,7 +158,7 @@ template <class T> const T* CheckCast(const IObject* object)
 {
     const T* result = dynamic_cast<const T*>(object);
     if (result == nullptr) {
-        GenerateInternalError("errors", 148);
+        Detail::FailInternal("errors", 148);
     }
     return result;
 }
@@ -167,7 +167,7 @@ template <class T> T* CheckCast(IObject* object)
 {
     T* result = dynamic_cast<T*>(object);
     if (result == nullptr) {
-        GenerateInternalError("errors", 148);
+        Detail::FailInternal("errors", 148);
     }
     return result;
 }

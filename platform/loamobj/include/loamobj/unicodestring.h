@@ -13,14 +13,18 @@ public:
     CUnicodeString(const wchar_t* text) : text(text ? text : L"") {}
     CUnicodeString(std::wstring text) : text(std::move(text)) {}
 
+    // Invalid sequences become U+FFFD.
     static CUnicodeString FromUtf8(const std::string& utf8);
+    // Strict: false for invalid UTF-8 (overlong forms, surrogates, beyond U+10FFFF), result untouched.
+    static bool TryFromUtf8(const std::string& utf8, CUnicodeString& result);
+    // Code points that are not Unicode scalar values become U+FFFD.
     std::string ToUtf8() const;
 
     const wchar_t* Ptr() const { return text.c_str(); }
     const std::wstring& Str() const { return text; }
     int Length() const { return static_cast<int>(text.size()); }
     bool IsEmpty() const { return text.empty(); }
-    wchar_t operator[](int i) const;
+    wchar_t operator[](int i) const; // range-checked
 
     bool operator==(const CUnicodeString& o) const { return text == o.text; }
     bool operator!=(const CUnicodeString& o) const { return text != o.text; }
