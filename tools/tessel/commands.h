@@ -1,0 +1,21 @@
+// The host's commands: list the module's names, describe an image file, run a transformer on one.
+#pragma once
+#include <string>
+#include <vector>
+#include "modulehost.h"
+
+namespace Host {
+
+struct CRunRequest {
+    std::string Transformer;
+    std::string ParamsClass;                                // empty: the transformer's own
+    std::vector<std::pair<std::string, std::string>> Fields; // FIELD, VALUE in command-line order
+    std::string Input;
+    std::string Output;
+};
+
+void ListNames(const CModuleHost& host);
+void DescribeImage(const std::string& path);
+void RunTransformer(const CRunRequest& request);
+
+} // namespace Host

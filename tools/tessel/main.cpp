@@ -1,0 +1,109 @@
+// The command-line host: loads the module beside it and lists its names, describes image files,
+// and runs a registered transformer on an image file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "commands.h"
+
+namespace {
+
+const char usage[] =
+    "usage: tessel list\n"
+    "       tessel info IN\n"
+    "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... IN OUT\n";
+
+int Fail(const std::string& text)
+{
+    std::fprintf(stderr, "tessel: %s\n", text.c_str());
+    return 1;
+}
+
+int Usage(const std::string& text)
+{
+    std::fprintf(stderr, "tessel: %s\n%s", text.c_str(), usage);
+    return 2;
+}
+
+// Reads the arguments of "run"; false with a message when they do not fit.
+bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, std::string& message)
+{
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--params" || arg == "--set") {
+            if (i + 1 == args.size()) {
+                message = arg + " needs a value";
+                return false;
+            }
+            const std::string& value = args[++i];
+            if (arg == "--params") {
+                request.ParamsClass = value;
+                continue;
+            }
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                message = "--set takes FIELD=VALUE, not \"" + value + "\"";
+                return false;
+            }
+            request.Fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            message = "unknown option \"" + arg + "\"";
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() != 3) {
+        message = "run takes NAME, IN and OUT";
+        return false;
+    }
+    request.Transformer = positional[0];
+    request.Input = positional[1];
+    request.Output = positional[2];
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        return Usage("no command");
+    }
+    const std::string& command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    Host::CRunRequest request;
+    if (command == "list") {
+        if (!rest.empty()) {
+            return Usage("list takes no arguments");
+        }
+    } else if (command == "info") {
+        if (rest.size() != 1) {
+            return Usage("info takes IN");
+        }
+    } else if (command == "run") {
+        std::string message;
+        if (!ParseRun(rest, request, message)) {
+            return Usage(message);
+        }
+    } else {
+        return Usage("unknown command \"" + command + "\"");
+    }
+
+    try {
+        Host::CModuleHost host;
+        if (command == "list") {
+            Host::ListNames(host);
+        } else if (command == "info") {
+            Host::DescribeImage(rest[0]);
+        } else {
+            Host::RunTransformer(request);
+        }
+    } catch (const std::exception& error) {
+        // Internal errors read "internal error (file, line)", checks their name and parameters.
+        return Fail(error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,161 @@
+// Parsing of the field values the host accepts on its command line.
+#include "valueparser.h"
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace Host {
+
+bool ParseInteger(const std::string& text, int64_t minValue, int64_t maxValue, int64_t& value)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    // Base 0: decimal, 0x hexadecimal and 0 octal, as C literals.
+    const long long parsed = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || end != text.c_str() + text.size() || parsed < minValue || parsed > maxValue) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParseDouble(const std::string& text, double& value)
+{
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool& value)
+{
+    if (text == "true" || text == "false") {
+        value = text == "true";
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> SplitText(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    if (text.empty()) {
+        return parts;
+    }
+    size_t begin = 0;
+    for (;;) {
+        const size_t end = text.find(separator, begin);
+        parts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        begin = end + 1;
+    }
+}
+
+namespace {
+
+bool ParseInt32(const std::string& text, int32_t& value)
+{
+    return CValueParser<int32_t>::Parse(text, value);
+}
+
+} // namespace
+
+bool CValueParser<LObj::rational>::Parse(const std::string& text, LObj::rational& value)
+{
+    const std::vector<std::string> parts = SplitText(text, '/');
+    int64_t numerator = 0;
+    int64_t denominator = 1;
+    if (parts.empty() || parts.size() > 2 || !ParseInteger(parts[0], INT64_MIN + 1, INT64_MAX, numerator)) {
+        return false;
+    }
+    if (parts.size() == 2 && (!ParseInteger(parts[1], 1, INT64_MAX, denominator))) {
+        return false;
+    }
+    value = LObj::rational(numerator, denominator);
+    return true;
+}
+
+bool CValueParser<CSize>::Parse(const std::string& text, CSize& value)
+{
+    std::vector<int32_t> items;
+    if (!ParseItems(text, 'x', 2, items, ParseInt32)) {
+        return false;
+    }
+    value = CSize(items[0], items[1]);
+    return true;
+}
+
+bool CValueParser<LObj::CPoint>::Parse(const std::string& text, LObj::CPoint& value)
+{
+    std::vector<int32_t> items;
+    if (!ParseItems(text, ',', 2, items, ParseInt32)) {
+        return false;
+    }
+    value = LObj::CPoint(items[0], items[1]);
+    return true;
+}
+
+bool CValueParser<CFPoint>::Parse(const std::string& text, CFPoint& value)
+{
+    std::vector<double> items;
+    if (!ParseItems(text, ',', 2, items, ParseDouble)) {
+        return false;
+    }
+    value = CFPoint(items[0], items[1]);
+    return true;
+}
+
+bool CValueParser<LObj::CRect>::Parse(const std::string& text, LObj::CRect& value)
+{
+    std::vector<int32_t> items;
+    if (!ParseItems(text, ',', 4, items, ParseInt32)) {
+        return false;
+    }
+    value = LObj::CRect(items[0], items[1], items[2], items[3]);
+    return true;
+}
+
+bool CValueParser<Image::CColor>::Parse(const std::string& text, Image::CColor& value)
+{
+    if (text.size() != 7 || text[0] != '#') {
+        return false;
+    }
+    for (size_t i = 1; i < 7; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    const unsigned long rgb = std::strtoul(text.c_str() + 1, nullptr, 16);
+    value = Image::CColor::FromBGR(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16));
+    return true;
+}
+
+bool ParseRegion(const std::string& text, LObj::CPtr<Image::IRegion>& value)
+{
+    LObj::CRect rect;
+    if (!CValueParser<LObj::CRect>::Parse(text, rect)) {
+        return false;
+    }
+    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(L"Image.Region");
+    value = dynamic_cast<Image::IRegion*>(object.Ptr());
+    if (value.IsNull()) {
+        LObj::ReportFailedCast();
+    }
+    value->SetRect(rect);
+    return true;
+}
+
+} // namespace Host
