@@ -1,0 +1,560 @@
+// Recursive Gaussian: a vertical causal pass (source into result), a vertical anticausal pass added
+// into the stored bytes, and a horizontal pass in place. Each byte of a row is one column signal;
+// the three channels of an RGB row are three signals along it.
+#include "recursivegaussian.h"
+#include <emmintrin.h>
+#include <cmath>
+#include <utility>
+#include "objectmodel.h"
+
+namespace Image {
+
+namespace {
+
+template <class T> struct CCoefficients {
+    T a0, a1, a2, a3, b1, b2, causalGain, anticausalGain;
+};
+
+CCoefficients<float> SingleCoefficients(const CRecursiveGaussian& g)
+{
+    return { g.A0f, g.A1f, g.A2f, g.A3f, g.B1f, g.B2f, g.CausalGainf, g.AnticausalGainf };
+}
+
+CCoefficients<double> DoubleCoefficients(const CRecursiveGaussian& g)
+{
+    return { g.A0, g.A1, g.A2, g.A3, g.B1, g.B2, g.CausalGain, g.AnticausalGain };
+}
+
+// Line-sized working storage from the framework allocator (16-byte aligned), freed on any exit.
+template <class T> class CWorkBuffer {
+public:
+    explicit CWorkBuffer(size_t count) : data(static_cast<T*>(LObj::doAlloc(count * sizeof(T)))) {}
+    ~CWorkBuffer() { LObj::doFree(data); }
+    CWorkBuffer(const CWorkBuffer&) = delete;
+    CWorkBuffer& operator=(const CWorkBuffer&) = delete;
+    T* Get() const { return data; }
+
+private:
+    T* data;
+};
+
+inline __m128* Vectors(const CWorkBuffer<float>& buffer)
+{
+    return reinterpret_cast<__m128*>(buffer.Get());
+}
+
+struct CGrayRows {
+    using Reader = IGrayImageReader;
+    using Writer = IGrayImageWriter;
+    static constexpr int Channels = 1;
+    static constexpr int Colority = 1;
+};
+
+struct CRGBRows {
+    using Reader = IRGBImageReader;
+    using Writer = IRGBImageWriter;
+    static constexpr int Channels = 3;
+    static constexpr int Colority = 2;
+};
+
+template <class Reader> const uint8_t* SourceLine(Reader* reader, int y)
+{
+    return reinterpret_cast<const uint8_t*>(reader->GetLine(y));
+}
+
+template <class Writer> uint8_t* TargetLine(Writer* writer, int y)
+{
+    return reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
+}
+
+// The scalar storing rule: clamp, then truncate toward zero. A value that is not a number stores 0,
+// as the vector rule's saturation gives.
+inline uint8_t Truncated(float v)
+{
+    return v > 0.0f ? (v < 255.0f ? static_cast<uint8_t>(static_cast<int>(v)) : 255) : 0;
+}
+
+// Byte columns covered by 16-wide vector blocks; the last column always falls in the remainder.
+inline int VectorBlockBytes(int rowBytes)
+{
+    return rowBytes > 16 ? 16 * ((rowBytes - 1) / 16) : 0;
+}
+
+// ---- vertical passes: one state pair per byte column ----
+
+// Edge steady state gain * x; T is the precision it is formed in.
+template <class T>
+void InitStates(T gain, const uint8_t* x, float* first, float* second, int begin, int end)
+{
+    for (int c = begin; c < end; ++c) {
+        first[c] = second[c] = static_cast<float>(gain * x[c]);
+    }
+}
+
+// y = a0 x[n] + a1 x[n-1] - b1 y[n-1] - b2 y[n-2] in T, kept as float; older state overwritten.
+template <class T>
+void CausalColumns(const CCoefficients<T>& k, const uint8_t* x, const uint8_t* xPrev, const float* yPrev,
+    float* yPrev2, uint8_t* out, int begin, int end)
+{
+    for (int c = begin; c < end; ++c) {
+        const float y = static_cast<float>(((k.a0 * x[c] + k.a1 * xPrev[c]) - k.b1 * yPrev[c]) - k.b2 * yPrev2[c]);
+        yPrev2[c] = y;
+        out[c] = Truncated(y);
+    }
+}
+
+template <class T>
+void AnticausalColumns(const CCoefficients<T>& k, const uint8_t* x1, const uint8_t* x2, const float* yNext,
+    float* yNext2, uint8_t* out, int begin, int end)
+{
+    for (int c = begin; c < end; ++c) {
+        const float y = static_cast<float>(((k.a2 * x1[c] + k.a3 * x2[c]) - k.b1 * yNext[c]) - k.b2 * yNext2[c]);
+        yNext2[c] = y;
+        out[c] = Truncated(out[c] + y);
+    }
+}
+
+inline void LoadFloats16(const uint8_t* p, __m128 f[4])
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_unpacklo_epi8(v, zero);
+    const __m128i hi = _mm_unpackhi_epi8(v, zero);
+    f[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+    f[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+    f[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+    f[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+}
+
+// Rounds to nearest (ties to even) and saturates to 0..255.
+inline void StoreRounded16(uint8_t* p, const __m128 f[4])
+{
+    const __m128i a = _mm_packs_epi32(_mm_cvtps_epi32(f[0]), _mm_cvtps_epi32(f[1]));
+    const __m128i b = _mm_packs_epi32(_mm_cvtps_epi32(f[2]), _mm_cvtps_epi32(f[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+}
+
+struct CVectorCoefficients {
+    explicit CVectorCoefficients(const CCoefficients<float>& k)
+        : a0(_mm_set1_ps(k.a0)), a1(_mm_set1_ps(k.a1)), a2(_mm_set1_ps(k.a2)), a3(_mm_set1_ps(k.a3)),
+          b1(_mm_set1_ps(k.b1)), b2(_mm_set1_ps(k.b2)), causalGain(_mm_set1_ps(k.causalGain)),
+          anticausalGain(_mm_set1_ps(k.anticausalGain))
+    {
+    }
+    __m128 a0, a1, a2, a3, b1, b2, causalGain, anticausalGain;
+};
+
+inline __m128 Recursion(__m128 ka, __m128 kb, __m128 x1, __m128 x2, const CVectorCoefficients& k, __m128 y1,
+    __m128 y2)
+{
+    const __m128 feed = _mm_add_ps(_mm_mul_ps(ka, x1), _mm_mul_ps(kb, x2));
+    return _mm_sub_ps(_mm_sub_ps(feed, _mm_mul_ps(k.b1, y1)), _mm_mul_ps(k.b2, y2));
+}
+
+void CausalBlocks(const CVectorCoefficients& k, const uint8_t* x, const uint8_t* xPrev, const float* yPrev,
+    float* yPrev2, uint8_t* out, int end)
+{
+    for (int c = 0; c < end; c += 16) {
+        __m128 cur[4], prev[4], y[4];
+        LoadFloats16(x + c, cur);
+        LoadFloats16(xPrev + c, prev);
+        for (int j = 0; j < 4; ++j) {
+            y[j] = Recursion(k.a0, k.a1, cur[j], prev[j], k, _mm_load_ps(yPrev + c + 4 * j),
+                _mm_load_ps(yPrev2 + c + 4 * j));
+            _mm_store_ps(yPrev2 + c + 4 * j, y[j]);
+        }
+        StoreRounded16(out + c, y);
+    }
+}
+
+void AnticausalBlocks(const CVectorCoefficients& k, const uint8_t* x1, const uint8_t* x2, const float* yNext,
+    float* yNext2, uint8_t* out, int end)
+{
+    for (int c = 0; c < end; c += 16) {
+        __m128 next[4], next2[4], stored[4], sum[4];
+        LoadFloats16(x1 + c, next);
+        LoadFloats16(x2 + c, next2);
+        LoadFloats16(out + c, stored);
+        for (int j = 0; j < 4; ++j) {
+            const __m128 y = Recursion(k.a2, k.a3, next[j], next2[j], k, _mm_load_ps(yNext + c + 4 * j),
+                _mm_load_ps(yNext2 + c + 4 * j));
+            _mm_store_ps(yNext2 + c + 4 * j, y);
+            sum[j] = _mm_add_ps(stored[j], y);
+        }
+        StoreRounded16(out + c, sum);
+    }
+}
+
+// The two vertical passes. Holds at most two source rows; each is released as soon as it is done with.
+template <class Rows>
+void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, typename Rows::Writer* writer,
+    int rowBytes, int height)
+{
+    const bool vector = g.UseVectorPath != 0;
+    const int blocks = vector ? VectorBlockBytes(rowBytes) : 0;
+    const CCoefficients<float> single = SingleCoefficients(g);
+    const CCoefficients<double> dual = DoubleCoefficients(g);
+    const CVectorCoefficients lanes(single);
+
+    {
+        CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+        float* last = bufferA.Get();
+        float* older = bufferB.Get();
+        const uint8_t* prev = SourceLine(reader, 0);
+        if (vector) {
+            InitStates(dual.causalGain, prev, last, older, 0, rowBytes);
+        } else {
+            InitStates(single.causalGain, prev, last, older, 0, rowBytes);
+        }
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* cur = y == 0 ? prev : SourceLine(reader, y);
+            uint8_t* out = TargetLine(writer, y);
+            if (vector) {
+                CausalBlocks(lanes, cur, prev, last, older, out, blocks);
+                CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
+            } else {
+                CausalColumns(single, cur, prev, last, older, out, 0, rowBytes);
+            }
+            writer->ReleaseLine(y);
+            if (y > 0) {
+                reader->ReleaseLine(y - 1);
+            }
+            prev = cur;
+            std::swap(last, older);
+        }
+        reader->ReleaseLine(height - 1);
+    }
+
+    CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+    float* last = bufferA.Get();
+    float* older = bufferB.Get();
+    const int bottom = height - 1;
+    int nextRow = bottom; // row y + 1, clamped
+    int next2Row = bottom; // row y + 2, clamped
+    const uint8_t* next = SourceLine(reader, bottom);
+    const uint8_t* next2 = next;
+    if (vector) {
+        InitStates(dual.anticausalGain, next, last, older, 0, rowBytes);
+    } else {
+        InitStates(single.anticausalGain, next, last, older, 0, rowBytes);
+    }
+    for (int y = bottom; y >= 0; --y) {
+        uint8_t* out = TargetLine(writer, y);
+        if (vector) {
+            AnticausalBlocks(lanes, next, next2, last, older, out, blocks);
+            AnticausalColumns(dual, next, next2, last, older, out, blocks, rowBytes);
+        } else {
+            AnticausalColumns(single, next, next2, last, older, out, 0, rowBytes);
+        }
+        writer->ReleaseLine(y);
+        std::swap(last, older);
+        if (y > 0) {
+            if (next2Row != nextRow) {
+                reader->ReleaseLine(next2Row);
+            }
+            next2Row = nextRow;
+            next2 = next;
+            if (y != nextRow) {
+                nextRow = y;
+                next = SourceLine(reader, y);
+            }
+        }
+    }
+    reader->ReleaseLine(nextRow);
+    if (next2Row != nextRow) {
+        reader->ReleaseLine(next2Row);
+    }
+}
+
+// ---- horizontal pass ----
+
+// One row alone: double arithmetic, float states, y1 + y2 in single precision, truncating store.
+template <int C> void SmoothRowScalar(const CCoefficients<double>& k, uint8_t* row, int width, float* causal)
+{
+    if (width == 0) {
+        return;
+    }
+    for (int ch = 0; ch < C; ++ch) {
+        uint8_t* x = row + ch;
+        int xPrev = x[0];
+        float y1 = static_cast<float>(k.causalGain * x[0]);
+        float y2 = y1;
+        for (int i = 0; i < width; ++i) {
+            const int xi = x[i * C];
+            const float y = static_cast<float>(((k.a0 * xi + k.a1 * xPrev) - k.b1 * y1) - k.b2 * y2);
+            causal[i] = y;
+            y2 = y1;
+            y1 = y;
+            xPrev = xi;
+        }
+        int x1 = x[(width - 1) * C];
+        int x2 = x1;
+        y1 = static_cast<float>(k.anticausalGain * x1);
+        y2 = y1;
+        for (int i = width - 1; i >= 0; --i) {
+            const int xi = x[i * C];
+            const float y = static_cast<float>(((k.a2 * x1 + k.a3 * x2) - k.b1 * y1) - k.b2 * y2);
+            x[i * C] = Truncated(causal[i] + y);
+            y2 = y1;
+            y1 = y;
+            x2 = x1;
+            x1 = xi;
+        }
+    }
+}
+
+// Forward transpose of four 16-byte rows: u[k] byte 4q + r = row r byte 4k + q. Applied twice it inverts itself.
+inline void Transpose4x16(const __m128i v[4], __m128i u[4])
+{
+    const __m128i t0 = _mm_unpacklo_epi8(v[0], v[1]);
+    const __m128i t1 = _mm_unpackhi_epi8(v[0], v[1]);
+    const __m128i t2 = _mm_unpacklo_epi8(v[2], v[3]);
+    const __m128i t3 = _mm_unpackhi_epi8(v[2], v[3]);
+    u[0] = _mm_unpacklo_epi16(t0, t2);
+    u[1] = _mm_unpackhi_epi16(t0, t2);
+    u[2] = _mm_unpacklo_epi16(t1, t3);
+    u[3] = _mm_unpackhi_epi16(t1, t3);
+}
+
+// xs[i * K + lane] = the four rows' bytes at position i, as floats (one row per lane).
+template <int K> void GatherBand(uint8_t* const* rows, int rowBytes, __m128* xs, int lane)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const int chunks = rowBytes & ~15;
+    for (int b = 0; b < chunks; b += 16) {
+        __m128i v[4], u[4];
+        for (int r = 0; r < 4; ++r) {
+            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + b));
+        }
+        Transpose4x16(v, u);
+        for (int q = 0; q < 4; ++q) {
+            const __m128i lo = _mm_unpacklo_epi8(u[q], zero);
+            const __m128i hi = _mm_unpackhi_epi8(u[q], zero);
+            __m128* dst = xs + (b + 4 * q) * K + lane;
+            dst[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+            dst[K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+            dst[2 * K] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+            dst[3 * K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+        }
+    }
+    for (int i = chunks; i < rowBytes; ++i) {
+        xs[i * K + lane] = _mm_setr_ps(rows[0][i], rows[1][i], rows[2][i], rows[3][i]);
+    }
+}
+
+// Writes the rounded integers of out[i * K + lane] back into the four rows, saturated to 0..255.
+template <int K> void ScatterBand(const __m128i* out, int rowBytes, uint8_t* const* rows, int lane)
+{
+    const int chunks = rowBytes & ~15;
+    for (int b = 0; b < chunks; b += 16) {
+        __m128i u[4], w[4], v[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i* src = out + (b + 4 * q) * K + lane;
+            u[q] = _mm_packus_epi16(_mm_packs_epi32(src[0], src[K]), _mm_packs_epi32(src[2 * K], src[3 * K]));
+        }
+        Transpose4x16(u, w);
+        Transpose4x16(w, v);
+        for (int r = 0; r < 4; ++r) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[r] + b), v[r]);
+        }
+    }
+    for (int i = chunks; i < rowBytes; ++i) {
+        alignas(16) int32_t value[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(value), out[i * K + lane]);
+        for (int r = 0; r < 4; ++r) {
+            rows[r][i] = static_cast<uint8_t>(value[r] < 0 ? 0 : (value[r] > 255 ? 255 : value[r]));
+        }
+    }
+}
+
+// K bands of four rows at once, one row per lane: single precision, round to nearest on store.
+// The bands are independent; taking several together only hides the recursion's latency.
+template <int C, int K>
+void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, __m128* xs, __m128* ys)
+{
+    const int rowBytes = width * C;
+    for (int g = 0; g < K; ++g) {
+        GatherBand<K>(rows + 4 * g, rowBytes, xs, g);
+    }
+
+    __m128 xPrev[C][K], y1[C][K], y2[C][K];
+    for (int ch = 0; ch < C; ++ch) {
+        for (int g = 0; g < K; ++g) {
+            xPrev[ch][g] = xs[ch * K + g];
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.causalGain, xPrev[ch][g]);
+        }
+    }
+    for (int i = 0; i < width; ++i) {
+        for (int ch = 0; ch < C; ++ch) {
+            const int at = (i * C + ch) * K;
+            for (int g = 0; g < K; ++g) {
+                const __m128 x = xs[at + g];
+                const __m128 y = Recursion(k.a0, k.a1, x, xPrev[ch][g], k, y1[ch][g], y2[ch][g]);
+                ys[at + g] = y;
+                y2[ch][g] = y1[ch][g];
+                y1[ch][g] = y;
+                xPrev[ch][g] = x;
+            }
+        }
+    }
+
+    __m128 x1[C][K], x2[C][K];
+    for (int ch = 0; ch < C; ++ch) {
+        for (int g = 0; g < K; ++g) {
+            x1[ch][g] = x2[ch][g] = xs[((width - 1) * C + ch) * K + g];
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.anticausalGain, x1[ch][g]);
+        }
+    }
+    __m128i* out = reinterpret_cast<__m128i*>(ys);
+    for (int i = width - 1; i >= 0; --i) {
+        for (int ch = 0; ch < C; ++ch) {
+            const int at = (i * C + ch) * K;
+            for (int g = 0; g < K; ++g) {
+                const __m128 y = Recursion(k.a2, k.a3, x1[ch][g], x2[ch][g], k, y1[ch][g], y2[ch][g]);
+                out[at + g] = _mm_cvtps_epi32(_mm_add_ps(ys[at + g], y));
+                y2[ch][g] = y1[ch][g];
+                y1[ch][g] = y;
+                x2[ch][g] = x1[ch][g];
+                x1[ch][g] = xs[at + g];
+            }
+        }
+    }
+
+    for (int g = 0; g < K; ++g) {
+        ScatterBand<K>(out, rowBytes, rows + 4 * g, g);
+    }
+}
+
+template <class Rows, int K>
+void SmoothBandGroup(const CVectorCoefficients& k, typename Rows::Writer* writer, int top, int width, __m128* xs,
+    __m128* ys)
+{
+    uint8_t* rows[4 * K];
+    for (int r = 0; r < 4 * K; ++r) {
+        rows[r] = TargetLine(writer, top + r);
+    }
+    SmoothBands<Rows::Channels, K>(k, rows, width, xs, ys);
+    for (int r = 0; r < 4 * K; ++r) {
+        writer->ReleaseLine(top + r);
+    }
+}
+
+// Bands taken together per group: enough independent chains to keep the arithmetic units busy.
+template <int Channels> struct CBandGrouping {
+    static constexpr int Bands = Channels == 1 ? 4 : 1;
+};
+
+template <class Rows>
+void HorizontalPass(const CRecursiveGaussian& g, typename Rows::Writer* writer, int width, int height)
+{
+    constexpr int C = Rows::Channels;
+    const int rowBytes = width * C;
+    const CCoefficients<double> dual = DoubleCoefficients(g);
+    int scalarFrom = 0;
+    if (g.UseVectorPath != 0) {
+        constexpr int K = CBandGrouping<C>::Bands;
+        const CVectorCoefficients lanes(SingleCoefficients(g));
+        // Four floats (one vector) per byte position and band.
+        CWorkBuffer<float> xs(static_cast<size_t>(rowBytes) * K * 4), ys(static_cast<size_t>(rowBytes) * K * 4);
+        const int bands = height / 4;
+        int band = 0;
+        for (; band + K <= bands; band += K) {
+            SmoothBandGroup<Rows, K>(lanes, writer, 4 * band, width, Vectors(xs), Vectors(ys));
+        }
+        for (; band < bands; ++band) {
+            SmoothBandGroup<Rows, 1>(lanes, writer, 4 * band, width, Vectors(xs), Vectors(ys));
+        }
+        scalarFrom = 4 * bands;
+    }
+    CWorkBuffer<float> causal(static_cast<size_t>(width) + 4);
+    for (int y = scalarFrom; y < height; ++y) {
+        SmoothRowScalar<C>(dual, TargetLine(writer, y), width, causal.Get());
+        writer->ReleaseLine(y);
+    }
+}
+
+template <class Rows>
+void RunPasses(const CRecursiveGaussian& g, const IImage* source, IImage* target, int width, int height)
+{
+    if (source->GetColority() != Rows::Colority || target->GetColority() != Rows::Colority) {
+        LObj::GenerateInternalError("recursivegaussian", 121);
+    }
+    if (g.UseVectorPath != 0 && (width < 16 || height < 4)) {
+        LObj::GenerateInternalError("recursivegaussian", 124);
+    }
+    if (height == 0) {
+        return;
+    }
+    LObj::CPtr<typename Rows::Writer> writer;
+    GetImageWriter(target, writer);
+    {
+        LObj::CPtr<typename Rows::Reader> reader;
+        GetImageReader(source, reader);
+        VerticalPasses<Rows>(g, reader.Ptr(), writer.Ptr(), width * Rows::Channels, height);
+    }
+    HorizontalPass<Rows>(g, writer.Ptr(), width, height);
+}
+
+} // namespace
+
+CRecursiveGaussian::CRecursiveGaussian(double sigma)
+{
+    const double s = sigma >= 0.1 ? sigma : 0.1; // also for a sigma that is not a number
+    const double alpha = 1.695 / s;
+    const double e1 = std::exp(-alpha);
+    const double e2 = std::exp(-2.0 * alpha);
+    const double k = (1.0 - e1) * (1.0 - e1) / (1.0 + 2.0 * alpha * e1 - e2);
+    A0 = k;
+    A1 = k * e1 * (alpha - 1.0);
+    A2 = k * e1 * (alpha + 1.0);
+    A3 = -k * e2;
+    B1 = -2.0 * e1;
+    B2 = e2;
+    CausalGain = (A0 + A1) / (1.0 + B1 + B2);
+    AnticausalGain = (A2 + A3) / (1.0 + B1 + B2);
+    A0f = static_cast<float>(A0);
+    A1f = static_cast<float>(A1);
+    A2f = static_cast<float>(A2);
+    A3f = static_cast<float>(A3);
+    B1f = static_cast<float>(B1);
+    B2f = static_cast<float>(B2);
+    CausalGainf = static_cast<float>(CausalGain);
+    AnticausalGainf = static_cast<float>(AnticausalGain);
+    UseVectorPath = 1;
+}
+
+LObj::CPtr<IImage>& CRecursiveGaussian::Apply(LObj::CPtr<IImage>& result, const IImage* image)
+{
+    if (image == nullptr) {
+        LObj::GenerateInternalError("recursivegaussian", 66);
+    }
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    if (info == nullptr) {
+        LObj::GenerateInternalError("recursivegaussian", 71);
+    }
+    const int width = info->GetWidth();
+    const int height = info->GetHeight();
+    if (UseVectorPath == 0 || width < 16 || height < 4) {
+        UseVectorPath = 0;
+    }
+    const int colority = image->GetColority();
+    if (colority == 0) {
+        LObj::GenerateInternalError("recursivegaussian", 80);
+    } else if (colority != 1 && colority != 2) {
+        LObj::GenerateInternalError("recursivegaussian", 85);
+    }
+    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    const int rowAlignment = UseVectorPath != 0 ? 16 : 4;
+    LObj::CPtr<IImage> smoothed;
+    if (colority == 1) {
+        smoothed = services->CreateWritableGrayImage(info.Ptr(), rowAlignment);
+        RunPasses<CGrayRows>(*this, image, smoothed.Ptr(), width, height);
+    } else {
+        smoothed = services->CreateWritableRGBImage(info.Ptr(), rowAlignment);
+        RunPasses<CRGBRows>(*this, image, smoothed.Ptr(), width, height);
+    }
+    result = smoothed;
+    return result;
+}
+
+} // namespace Image
