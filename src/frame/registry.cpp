@@ -69,8 +69,8 @@
     PENDING(L"Image.GarbageRemovalParams") \
     PENDING(L"Image.GarbageRemovalTransformer") \
     PENDING(L"Image.GaussSmoothingIntegerCalculationsTransformer") \
-    PENDING(L"Image.GaussSmoothingParams") \
-    PENDING(L"Image.GaussSmoothingTransformer") \
+    ROW(L"Image.GaussSmoothingParams", CGaussSmoothingParams) \
+    ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer) \
     PENDING(L"Image.FrequencyParamsCreator") \
     PENDING(L"Image.FrequencyTransformer") \
     PENDING(L"Image.FrequencyTransformerParams") \
@@ -85,8 +85,8 @@
     PENDING(L"Image.InversionTransformer") \
     PENDING(L"Image.IsolatedPointsFilter") \
     PENDING(L"Image.IsolatedPointsRemovalParams") \
-    PENDING(L"Image.LevelsAdjustmentParams") \
-    PENDING(L"Image.LevelsAdjustmentTransformer") \
+    ROW(L"Image.LevelsAdjustmentParams", CLevelsAdjustmentParams) \
+    ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer) \
     PENDING(L"Image.LocalContrastTransformer") \
     PENDING(L"Image.LocalContrastParams") \
     PENDING(L"Image.MirrorParams") \
