@@ -1,0 +1,19 @@
+// The side-by-side benchmark program: loads the module from the program's own folder, then checks,
+// times and reports every comparison (benchcommon.h).
+#include <cstdio>
+#include <loamobj/loamobj.h>
+#include "benchcommon.h"
+
+int main(int argc, char** argv)
+{
+    const std::wstring program = LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)).Str();
+    const std::wstring folder = program.substr(0, program.find_last_of(L'/') + 1);
+    const HINSTANCE module = LObj::LoadModule(LObj::CUnicodeString(folder + L"libtessel.so"));
+    if (module == nullptr) {
+        std::fprintf(stderr, "tessel_bench: cannot load %ls\n", (folder + L"libtessel.so").c_str());
+        return 1;
+    }
+    const int code = Bench::RunAll(argc, argv);
+    LObj::UnloadModule(module);
+    return code;
+}
