@@ -37,8 +37,13 @@ GESSO_API void ClearCallLog();
 GESSO_API std::vector<CRunByNameEntry> GetRunByNameLog();
 GESSO_API void ClearRunByNameLog();
 
+// FetchCalls: Fetch calls made; RowsProduced: rows committed by fetches, rewrites and rows kept after a fetch
+// included; RowsKeptWithoutCommit: rows taken by a fetch and kept without ReleaseLine. Zero for images that are
+// not lazy.
 GESSO_API CFetchStats GetFetchStats(const Image::IImage* image); // views resolve to their source
 GESSO_API int GetHeldRowCount(const Image::IImage* image);
+// Bytes an image's pixel store holds (pixels, row tables and the store itself), shared by its views.
+GESSO_API size_t GetImageMemoryBytes(const Image::IImage* image);
 
 GESSO_API int GetStepCount(const Image::ICompoundCoordinatesConverter* chain);
 GESSO_API LObj::CPtr<Image::ICoordinatesConverter> GetStep(const Image::ICompoundCoordinatesConverter* chain, int index);

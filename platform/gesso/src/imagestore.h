@@ -1,0 +1,110 @@
+// The pixels of an image, shared by the image and its views: writable storage, a lazy fetcher cache, or one
+// constant row. Gray and RGB rows lie in one 64-byte aligned plane; bitonal lines are packed compactly.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <loamobj/object.h>
+#include <gesso/image.h>
+#include <gesso/test_hooks.h>
+#include "linearena.h"
+#include "rleline.h"
+
+namespace Gesso {
+
+class CFetchWriterBase;
+
+class CImageStore : public LObj::IObject {
+public:
+    enum TKind { K_Writable = 0, K_Lazy = 1, K_Fill = 2 };
+    enum TRowState : uint8_t { RS_Missing = 0, RS_Started = 1, RS_Produced = 2 };
+
+    static LObj::CPtr<CImageStore> CreateWritable(int colority, int width, int height, int rowAlignment);
+    static LObj::CPtr<CImageStore> CreateLazy(int colority, int width, int height, LObj::IObject* fetcher);
+    static LObj::CPtr<CImageStore> CreateFill(int colority, int width, int height, const uint8_t* pixel);
+    ~CImageStore() override;
+
+    int Colority() const { return colority; }
+    int Width() const { return width; }
+    int Height() const { return height; }
+    TKind Kind() const { return kind; }
+    int BytesPerPixel() const { return colority == Image::C_RGB ? 3 : 1; }
+    size_t Stride() const { return stride; }
+    size_t RowBytes() const { return static_cast<size_t>(width) * static_cast<size_t>(BytesPerPixel()); }
+
+    // Gray and RGB: the row's storage (for a fill, the one row). Valid once the row exists.
+    uint8_t* Row(int y) const { return planeBase + static_cast<size_t>(y) * stride; }
+    // Bitonal: the committed line.
+    const int16_t* Line(int y) const
+    {
+        return kind == K_Fill ? fillLine.data() : lines[y].load(std::memory_order_acquire);
+    }
+
+    // Makes row y readable: for a lazy image, fetches it unless produced. A reader inside the image's own fetch
+    // is an internal error.
+    void Prepare(int y)
+    {
+        if (kind == K_Lazy) {
+            if (fetchingThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+                Fail(301);
+            }
+            if (state[y].load(std::memory_order_acquire) != RS_Produced) {
+                Produce(y);
+            }
+        }
+    }
+
+    // Writers of the image and of a lazy image's fetch.
+    void StartRow(int y);        // lazy: a first take of a missing row clears it
+    void CommitRow(int y);       // gray and RGB
+    void CommitLine(int y, const int16_t* line, size_t length); // bitonal; the line is checked
+    void CountKept() { ++stats.RowsKeptWithoutCommit; }
+
+    void AddHeld(int n) { held.fetch_add(n, std::memory_order_relaxed); }
+    int Held() const { return held.load(std::memory_order_relaxed); }
+    Gesso::Test::CFetchStats Stats();
+
+    // Bytes the store holds, for tests of its memory.
+    size_t MemoryBytes() const;
+
+private:
+    CImageStore(int colority, int width, int height, TKind kind);
+    void AllocatePlane(int rowAlignment);
+    void AllocateLines();
+    void Produce(int y);
+    [[noreturn]] static void Fail(int line);
+
+    int colority;
+    int width;
+    int height;
+    TKind kind;
+
+    size_t stride = 0;
+    void* planeBlock = nullptr;
+    uint8_t* planeBase = nullptr;
+
+    std::atomic<const int16_t*>* lines = nullptr;
+    CLineArena arena;
+    CLine fillLine;
+
+    std::atomic<uint8_t>* state = nullptr;
+    LObj::CPtr<LObj::IObject> fetcher;
+    LObj::CPtr<CFetchWriterBase> fetchWriter;
+    std::mutex fetchMutex;
+    std::atomic<std::thread::id> fetchingThread;
+    Gesso::Test::CFetchStats stats;
+
+    std::atomic<int> held{0};
+};
+
+// The writer a lazy image hands to its fetcher, reused over fetches.
+class CFetchWriterBase : public virtual LObj::IObject {
+public:
+    virtual void Fetch(LObj::IObject* fetcher, int row) = 0; // calls the fetcher
+    virtual void EndFetch() = 0;                             // keeps what is still taken
+    virtual void AbortFetch() = 0;                           // forgets what is still taken
+};
+
+} // namespace Gesso

@@ -1,0 +1,107 @@
+// Row writers over an image store. Gray and RGB buffers are the rows' own storage; bitonal buffers are
+// max-width scratch lines, checked and packed into the store on release. The same classes serve a lazy
+// image's fetch, where a release produces the row and rows still taken after the fetch are kept.
+#pragma once
+#include <cstddef>
+#include <vector>
+#include <gesso/image.h>
+#include "gessoerror.h"
+#include "imagestore.h"
+#include "rowtakes.h"
+
+namespace Gesso {
+
+template <class TPixel, class TInterface, class TFetcher>
+class CPlaneWriter final : public TInterface, public CFetchWriterBase {
+public:
+    // A fetch writer belongs to its store and does not hold it.
+    CPlaneWriter(CImageStore* store, bool forFetch)
+        : owner(forFetch ? nullptr : store), store(store), takes(store->Height())
+    {
+    }
+
+    TPixel* GetLineBuffer(int y) override
+    {
+        if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
+            Fail(203);
+        }
+        store->StartRow(y);
+        takes.Take(y);
+        return reinterpret_cast<TPixel*>(store->Row(y));
+    }
+    void ReleaseLine(int y) override
+    {
+        if (!takes.Release(y)) {
+            Fail(204); // not taken by this writer
+        }
+        store->CommitRow(y);
+    }
+
+    void Fetch(LObj::IObject* fetcher, int row) override
+    {
+        TFetcher* typed = dynamic_cast<TFetcher*>(fetcher);
+        if (typed == nullptr) {
+            Fail(303);
+        }
+        typed->Fetch(row, this);
+    }
+    void EndFetch() override
+    {
+        takes.ForEachTaken([this](int y, int) {
+            store->CommitRow(y);
+            store->CountKept();
+        });
+        takes.Clear();
+    }
+    void AbortFetch() override { takes.Clear(); }
+
+private:
+    LObj::CPtr<CImageStore> owner;
+    CImageStore* store;
+    CRowTakes takes;
+};
+
+typedef CPlaneWriter<Image::CGrayColor, Image::IGrayImageWriter, Image::IGrayImageFetcher> CGrayWriter;
+typedef CPlaneWriter<Image::CRGBColor, Image::IRGBImageWriter, Image::IRGBImageFetcher> CRGBWriter;
+
+class CLineWriter final : public Image::IRLEImageWriter, public CFetchWriterBase {
+public:
+    CLineWriter(CImageStore* store, bool forFetch);
+    ~CLineWriter() override;
+
+    int16_t* GetLineBuffer(int y) override;
+    int16_t* GetLineBufferOfSize(int y, int words) override;
+    void SetLineEnd(int y, const int16_t* end) override;
+    void ReleaseLine(int y) override;
+
+    void Fetch(LObj::IObject* fetcher, int row) override;
+    void EndFetch() override;
+    void AbortFetch() override;
+
+private:
+    struct CBuffer {
+        int16_t* Data;
+        size_t Capacity; // int16 values
+    };
+    struct CSlot {
+        int Y;
+        int Takes;
+        CBuffer Buffer;
+        const int16_t* End;
+        std::vector<CBuffer> Outgrown; // kept until the release, so earlier pointers stay valid
+    };
+
+    CSlot* Find(int y);
+    // Checks the slot's line and stores it; false (nothing stored) when malformed and report is off.
+    bool Commit(CSlot& slot, bool report);
+    void Drop(size_t index);
+    CBuffer NewBuffer(size_t capacity);
+    void FreeBuffer(const CBuffer& buffer);
+
+    LObj::CPtr<CImageStore> owner;
+    CImageStore* store;
+    std::vector<CSlot> slots;
+    std::vector<CBuffer> pool;
+};
+
+} // namespace Gesso
