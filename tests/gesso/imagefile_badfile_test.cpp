@@ -1,0 +1,150 @@
+// Image files that cannot be read or written give the named check with the path, and print nothing.
+#include <cstring>
+#include "imagefile_helpers.h"
+
+using namespace ImageFileTest;
+
+namespace {
+
+const wchar_t* const kInvalid = L"ERR_IMAGE_INVALID_IMAGE_FILE";
+const wchar_t* const kUnsupported = L"ERR_IMAGE_UNSUPPORTED_IMAGE_FILE_FORMAT";
+
+std::vector<uint8_t> Saved(const char* name, int colority, int width, int height)
+{
+    const std::string path = TempPath(std::string("seed-") + name);
+    FileServices()->SaveImage(MakeImage(RandomPicture(colority, width, height, 9, true)).Ptr(), Wide(path));
+    return ReadBytes(path);
+}
+
+std::vector<uint8_t> Text(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> Poke(std::vector<uint8_t> bytes, size_t at, std::initializer_list<uint8_t> values)
+{
+    for (uint8_t v : values) {
+        bytes[at++] = v;
+    }
+    return bytes;
+}
+
+TEST(ImageFileBadFiles, EachGivesItsCheck)
+{
+    const std::vector<uint8_t> png = Saved("a.png", Image::C_RGB, 40, 30);
+    const std::vector<uint8_t> bwPng = Saved("b.png", Image::C_BW, 40, 30);
+    const std::vector<uint8_t> tiff = Saved("a.tif", Image::C_Gray, 40, 30);
+    const std::vector<uint8_t> g4 = Saved("b.tif", Image::C_BW, 300, 40);
+    const std::vector<uint8_t> jpeg = Saved("a.jpg", Image::C_RGB, 40, 30);
+    std::vector<uint8_t> g4Short = g4;
+    SetTiffTag(g4Short, 279, static_cast<uint32_t>(TiffTag(g4, 279) / 2));
+    const std::vector<uint8_t> pgm = Saved("a.pgm", Image::C_Gray, 40, 30);
+    std::vector<uint8_t> hugePng = HandMadePng(0, 1, 1, {0});
+    hugePng = Poke(hugePng, 16, {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0}); // 100000 x 100000
+    FixPngCrcs(hugePng);
+    std::vector<uint8_t> wideBitonalPng = Poke(HandMadePng(0, 1, 1, {0}, 1), 16, {0x00, 0x00, 0x80, 0x00});
+    FixPngCrcs(wideBitonalPng); // 32768 wide, 1-bit
+    struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const wchar_t* check;
+    } cases[] = {
+        // truncated
+        {"t1.png", Cut(png, png.size() / 2), kInvalid},
+        {"t2.png", Cut(bwPng, 40), kInvalid},
+        {"t3.tif", Cut(tiff, tiff.size() / 2), kInvalid},
+        {"t4.tif", Cut(g4, g4.size() / 2), kInvalid},
+        {"t4b.tif", g4Short, kInvalid}, // a Group 4 strip cut short
+        {"t5.jpg", Cut(jpeg, jpeg.size() / 2), kInvalid},
+        {"t6.pgm", Cut(pgm, pgm.size() - 1), kInvalid},
+        {"t7.pgm", Text("P5 4 4"), kInvalid},
+        {"t8.pbm", Text("P1 4 1 1 0 1"), kInvalid},
+        {"t9.png", Cut(png, 8), kInvalid},
+        {"t10.jpg", Cut(jpeg, 3), kInvalid},
+        {"t11.tif", Cut(tiff, 8), kInvalid},
+        {"t12.pnm", {}, kInvalid},
+        // corrupt header
+        {"c1.png", Poke(png, 17, {0x7F}), kInvalid}, // IHDR width with a CRC that no longer fits
+        {"c2.pgm", Text("P5\nabc 3\n255\n"), kInvalid},
+        {"c3.pgm", Text("P5 2 2 0\n...."), kInvalid},
+        {"c4.pgm", Text("P2 2 1 255 12 300"), kInvalid},
+        {"c5.tif", Poke(tiff, 4, {0xFF, 0xFF, 0xFF, 0x7F}), kInvalid}, // directory beyond the end
+        {"c6.jpg", Poke(jpeg, 2, {0xFF, 0xC0, 0x00, 0x02}), kInvalid},
+        {"c7.pbm", Text("P1 3 1 1 2 1"), kInvalid},
+        {"c8.png", HandMadePng(0, 0, 1, {}), kInvalid},
+        // wrong magic
+        {"m1.jpg", png, kInvalid},
+        {"m2.png", jpeg, kInvalid},
+        {"m3.tif", pgm, kInvalid},
+        {"m4.pgm", tiff, kInvalid},
+        {"m5.ppm", Text("P9 1 1 255 a"), kInvalid},
+        // unsupported
+        {"u1.bmp", png, kUnsupported},
+        {"u2", png, kUnsupported},
+        {"u3.png.bak", png, kUnsupported},
+        {"u4.pam", Text("P7\nWIDTH 1\n"), kUnsupported},
+        {"u5.pnm", Text("P7\nWIDTH 1\n"), kUnsupported},
+        // huge dimensions
+        {"h1.pgm", Text("P5 70000 10 255\n"), kUnsupported},
+        {"h2.pbm", Text("P4 40000 1\n"), kUnsupported},
+        {"h3.ppm", Text("P6 30000 30000 255\n"), kUnsupported},
+        {"h4.pgm", Text("P5 99999999999 1 255\n"), kUnsupported},
+        {"h5.png", hugePng, kUnsupported},
+        {"h6.png", wideBitonalPng, kUnsupported},
+        {"h7.tif", HandMadeTiff(70000, 1, 1, 8, 1, {0}), kUnsupported},
+        {"h8.tif", HandMadeTiff(40000, 1, 0, 1, 1, {0}), kUnsupported},
+        // more rows than the data could ever hold
+        {"h9.tif", HandMadeTiff(20000, 20000, 1, 8, 1, {0, 0, 0, 0}), kInvalid},
+        {"h10.jpg", Poke(jpeg, 0, {}), kInvalid},
+    };
+    // h10: a JPEG whose frame claims 16000 x 16000, within the limits but far beyond its data.
+    std::vector<uint8_t>& bigJpeg = cases[sizeof(cases) / sizeof(cases[0]) - 1].bytes;
+    for (size_t i = 2; i + 9 < bigJpeg.size(); i++) {
+        if (bigJpeg[i] == 0xFF && bigJpeg[i + 1] == 0xC0) {
+            bigJpeg = Poke(bigJpeg, i + 5, {0x3E, 0x80, 0x3E, 0x80});
+            break;
+        }
+    }
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : cases) {
+        const std::string path = TempPath(c.name);
+        WriteBytes(path, c.bytes);
+        EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(Wide(path)); }, c.check, Wide(path))) << c.name;
+    }
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ("", printed);
+}
+
+TEST(ImageFileBadFiles, MissingFileAndBadSaves)
+{
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    const std::wstring missing = Wide(TempPath("no-such-file.png"));
+    EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(missing); }, kInvalid, missing));
+
+    CPicture gray = RandomPicture(Image::C_Gray, 4, 4, 1);
+    LObj::CPtr<Image::IImage> image = MakeImage(gray);
+    const std::wstring bmp = Wide(TempPath("x.bmp"));
+    EXPECT_TRUE(RaisesFileCheck([&] { files->SaveImage(image.Ptr(), bmp); }, kUnsupported, bmp));
+    // The colority of a PNM extension must fit; .pnm takes any.
+    const std::wstring pbm = Wide(TempPath("x.pbm"));
+    EXPECT_TRUE(RaisesFileCheck([&] { files->SaveImage(image.Ptr(), pbm); }, kUnsupported, pbm));
+    const std::wstring ppm = Wide(TempPath("x.ppm"));
+    EXPECT_TRUE(RaisesFileCheck([&] { files->SaveImage(image.Ptr(), ppm); }, kUnsupported, ppm));
+    for (const char* name : {"x.png", "x.tif", "x.jpg", "x.pgm"}) {
+        const std::wstring path = Wide("/nonexistent-folder/" + std::string(name));
+        EXPECT_TRUE(RaisesFileCheck([&] { files->SaveImage(image.Ptr(), path); }, kInvalid, path)) << name;
+    }
+    gray.Width = 0;
+    gray.Data.clear();
+    const std::wstring empty = Wide(TempPath("empty.png"));
+    EXPECT_TRUE(RaisesFileCheck([&] { files->SaveImage(MakeImage(gray).Ptr(), empty); }, kUnsupported, empty));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Mutated image files (bytes changed, files cut) through every reader: an image or a check, nothing else.
+#include <chrono>
+#include <crt/crt.h>
+#include "imagefile_helpers.h"
+
+using namespace ImageFileTest;
+
+namespace {
+
+struct CSeed {
+    const char* name;
+    int colority;
+    int width;
+    int height;
+};
+
+std::vector<uint8_t> Mutate(const std::vector<uint8_t>& seed, bool isPng)
+{
+    std::vector<uint8_t> bytes = seed;
+    const int kind = crt_rand() % 4;
+    if (kind != 3) {
+        // Changes cluster near the front, where the headers are.
+        const int changes = 1 + crt_rand() % 4;
+        for (int i = 0; i < changes && !bytes.empty(); i++) {
+            const size_t span = crt_rand() % 2 == 0 ? std::min<size_t>(bytes.size(), 64) : bytes.size();
+            const size_t at = (static_cast<size_t>(crt_rand()) << 15 | crt_rand()) % span;
+            bytes[at] = crt_rand() % 3 == 0 ? static_cast<uint8_t>(bytes[at] ^ (1 << (crt_rand() % 8)))
+                                             : static_cast<uint8_t>(crt_rand());
+        }
+    }
+    if (kind >= 2 && !bytes.empty()) {
+        bytes.resize((static_cast<size_t>(crt_rand()) << 15 | crt_rand()) % bytes.size());
+    }
+    // Half the PNGs get their checksums mended, so that changes reach past the CRC checks.
+    if (isPng && crt_rand() % 2 == 0) {
+        FixPngCrcs(bytes);
+    }
+    return bytes;
+}
+
+TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
+{
+    const CSeed seeds[] = {
+        {"s.pbm", Image::C_BW, 37, 11}, {"s.pgm", Image::C_Gray, 23, 9}, {"s.ppm", Image::C_RGB, 17, 8},
+        {"s.png", Image::C_BW, 37, 11}, {"t.png", Image::C_Gray, 23, 9}, {"u.png", Image::C_RGB, 17, 8},
+        {"s.tif", Image::C_BW, 70, 12}, {"t.tif", Image::C_Gray, 23, 9}, {"u.tif", Image::C_RGB, 17, 8},
+        {"s.jpg", Image::C_Gray, 23, 17}, {"t.jpg", Image::C_RGB, 19, 16},
+    };
+    const int mutationsPerSeed = 300;
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> corpus;
+    for (const CSeed& s : seeds) {
+        const std::string path = TempPath(std::string("fuzzseed-") + s.name);
+        files->SaveImage(MakeImage(RandomPicture(s.colority, s.width, s.height, 17, true)).Ptr(), Wide(path));
+        corpus.emplace_back(s.name, ReadBytes(path));
+    }
+    // ASCII PNM, which saving never makes.
+    corpus.emplace_back("a.pbm", std::vector<uint8_t>{'P', '1', ' ', '4', ' ', '2', '\n', '1', '0', '1', '1', ' ', '0',
+                                                       '0', '0', '1', '\n'});
+    const std::string p2 = "P2\n# gray\n3 2\n15\n0 5 15\n7 7 1\n";
+    corpus.emplace_back("a.pgm", std::vector<uint8_t>(p2.begin(), p2.end()));
+    const std::string p3 = "P3 2 1 255 255 0 0 0 128 255\n";
+    corpus.emplace_back("a.ppm", std::vector<uint8_t>(p3.begin(), p3.end()));
+
+    crt_srand(12345);
+    int images = 0, checks = 0;
+    const auto started = std::chrono::steady_clock::now();
+    ::testing::internal::CaptureStderr();
+    for (const auto& entry : corpus) {
+        const std::string extension = entry.first.substr(entry.first.find('.'));
+        const bool isPng = extension == ".png";
+        const std::string path = TempPath("fuzz" + extension);
+        for (int i = 0; i < mutationsPerSeed; i++) {
+            WriteBytes(path, Mutate(entry.second, isPng));
+            try {
+                LObj::CPtr<Image::IImage> image = files->LoadImage(Wide(path));
+                const CPicture picture = ReadPicture(image.Ptr());
+                ASSERT_EQ(static_cast<size_t>(picture.Width) * picture.Height * picture.Channels(), picture.Data.size());
+                images++;
+            } catch (const LObj::CCheckError& e) {
+                const LObj::CUnicodeString name = e.ErrorName();
+                ASSERT_TRUE(name == L"ERR_IMAGE_INVALID_IMAGE_FILE" || name == L"ERR_IMAGE_UNSUPPORTED_IMAGE_FILE_FORMAT")
+                    << e.what();
+                checks++;
+            } catch (const std::exception& e) {
+                FAIL() << entry.first << " mutation " << i << " threw " << e.what();
+            }
+        }
+    }
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Both outcomes happen, and the run stays quick.
+    EXPECT_GT(images, 100);
+    EXPECT_GT(checks, 100);
+    RecordProperty("images", images);
+    RecordProperty("checks", checks);
+    EXPECT_LT(seconds, 60.0);
+}
+
+} // namespace
