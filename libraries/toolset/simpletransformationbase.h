@@ -23,6 +23,8 @@ public:
     // First and one-past-last row of the strip holding row.
     int StripBegin(int row) const { return row - row % rowsPerStrip; }
     int StripEnd(int row) const { return std::min(height, StripBegin(row) + rowsPerStrip); }
+    // The fetcher's own copy of the source's info, for the result image.
+    const IImageInfo* GetResultImageInfo() const { return imageInfo.Ptr(); }
 
 protected:
     LObj::CPtr<const IImage> source;

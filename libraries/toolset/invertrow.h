@@ -1,0 +1,16 @@
+// Inverting a run of bytes (every byte x becomes 255 - x): the vector road and its scalar reference.
+#pragma once
+#include <cstdint>
+
+namespace Image {
+
+// Bytes of an n-byte run done by 16-byte vector steps: 16 * floor((n - 1) / 16), so that 1 to 16
+// bytes are always left for single steps and runs of 16 bytes or fewer take no vector step.
+inline int InvertVectorBytes(int n) { return n > 16 ? 16 * ((n - 1) / 16) : 0; }
+
+// Vector steps over the first InvertVectorBytes(n) bytes, then one byte at a time. src may equal dst.
+void InvertBytes(const uint8_t* src, uint8_t* dst, int n);
+// One byte at a time throughout: the reference the vector road must match.
+void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n);
+
+} // namespace Image
