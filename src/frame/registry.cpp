@@ -81,8 +81,8 @@
     PENDING(L"Image.ImagePreprocessorParams") \
     PENDING(L"Image.HistogramEqualizationTransformer") \
     PENDING(L"Image.GradientMagnitudeCalculator") \
-    PENDING(L"Image.InversionParams") \
-    PENDING(L"Image.InversionTransformer") \
+    ROW(L"Image.InversionParams", CInversionParams) \
+    ROW(L"Image.InversionTransformer", CInversionTransformer) \
     PENDING(L"Image.IsolatedPointsFilter") \
     PENDING(L"Image.IsolatedPointsRemovalParams") \
     ROW(L"Image.LevelsAdjustmentParams", CLevelsAdjustmentParams) \
