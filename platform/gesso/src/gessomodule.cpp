@@ -14,6 +14,10 @@
     GESSO_ROW(ImageServices, L"Image.ImageServices")                                             \
     GESSO_ROW(ImageInfoEditor, L"Image.ImageInfoEditor")                                         \
     GESSO_ROW(MetadataEntry, L"Image.MetadataEntry")                                             \
+    GESSO_ROW(Region, L"Image.Region")                                                           \
+    GESSO_ROW(AlgorithmClass, L"Image.AlgorithmClass")                                           \
+    GESSO_ROW(CoordinatesConvertersCreator, L"Image.CoordinatesConvertersCreator")               \
+    GESSO_ROW(CompoundCoordinatesConverter, L"Image.CompoundCoordinatesConverter")               \
     GESSO_ROW(ImageFileServices, L"Image.Private.ImageFileServices")                             \
     GESSO_ROW(Image, L"Image.Private.Image")                                                     \
     GESSO_ROW(ImageMetadata, L"Image.Private.ImageMetadata")
