@@ -8,8 +8,9 @@
 namespace Gesso {
 
 namespace {
+// Chunks double from small to a cap, so a small image stays small and a large one wastes at most one chunk.
 const size_t firstChunk = 1024;
-const size_t largestChunk = 1 << 20;
+const size_t largestChunk = 1 << 15;
 }
 
 CLineArena::~CLineArena()
@@ -34,6 +35,15 @@ void CLineArena::AddChunk(size_t atLeast)
 
 const int16_t* CLineArena::Add(const int16_t* line, size_t length)
 {
+    if (!chunks.empty() && chunks.back().Capacity - top < length && length > chunks.back().Capacity / 8) {
+        // A long line gets a block of its own, so the current chunk's tail stays in use.
+        int16_t* own = static_cast<int16_t*>(LObj::doAlloc(length * sizeof(int16_t)));
+        std::memcpy(own, line, length * sizeof(int16_t));
+        chunks.insert(chunks.end() - 1, CChunk{own, length});
+        used += length;
+        reserved += length;
+        return own;
+    }
     if (chunks.empty() || chunks.back().Capacity - top < length) {
         AddChunk(length);
     }

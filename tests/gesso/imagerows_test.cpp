@@ -1,0 +1,237 @@
+// Readers and writers of writable and filled images: shared storage, alignment, take counting, line checks.
+#include <cstring>
+#include <gesso/gesso.h>
+#include <gesso/test_hooks.h>
+#include <gtest/gtest.h>
+#include "support/testsupport.h"
+
+using namespace TestSupport;
+
+namespace {
+
+template <class T> T* As(const LObj::CPtr<LObj::IObject>& object) { return dynamic_cast<T*>(object.Ptr()); }
+
+TEST(ImageRows, WriterBufferIsTheRowStorageThatReadersSee)
+{
+    LObj::CPtr<Image::IImage> image = Services()->CreateWritableGrayImage(5, 3, 300, 4);
+    LObj::CPtr<LObj::IObject> w = image->GetWriter(), r = image->GetReader();
+    Image::IGrayImageWriter* writer = As<Image::IGrayImageWriter>(w);
+    Image::IGrayImageReader* reader = As<Image::IGrayImageReader>(r);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_NE(reader, nullptr);
+    const Image::CGrayColor* row = reader->GetLine(1);
+    EXPECT_EQ(row[0].Value, 0); // new storage is white
+    Image::CGrayColor* buffer = writer->GetLineBuffer(1);
+    EXPECT_EQ(static_cast<const void*>(buffer), static_cast<const void*>(row));
+    buffer[2].Value = 77; // visible before the commit
+    EXPECT_EQ(row[2].Value, 77);
+    writer->ReleaseLine(1);
+    reader->ReleaseLine(1);
+    // A second pass finds the committed values and adds to them.
+    buffer = writer->GetLineBuffer(1);
+    EXPECT_EQ(buffer[2].Value, 77);
+    buffer[2].Value += 1;
+    writer->ReleaseLine(1);
+    EXPECT_EQ(ReadPixels(image.Ptr()).At(2, 1), 78);
+}
+
+TEST(ImageRows, RowsAreAlignedAsAskedOnAnAlignedBase)
+{
+    for (int alignment : {1, 2, 4, 16, 64}) {
+        for (int colority : {Image::C_Gray, Image::C_RGB}) {
+            LObj::CPtr<Image::IImage> image = colority == Image::C_Gray
+                ? Services()->CreateWritableGrayImage(13, 4, 300, alignment)
+                : Services()->CreateWritableRGBImage(13, 4, 300, alignment);
+            LObj::CPtr<LObj::IObject> r = image->GetReader();
+            std::vector<uintptr_t> rows;
+            for (int y = 0; y < 4; ++y) {
+                rows.push_back(colority == Image::C_Gray
+                        ? reinterpret_cast<uintptr_t>(As<Image::IGrayImageReader>(r)->GetLine(y))
+                        : reinterpret_cast<uintptr_t>(As<Image::IRGBImageReader>(r)->GetLine(y)));
+            }
+            const size_t rowBytes = 13 * (colority == Image::C_RGB ? 3 : 1);
+            const size_t stride = (rowBytes + alignment - 1) / alignment * alignment;
+            EXPECT_EQ(rows[0] % 64, 0u) << alignment;
+            for (int y = 1; y < 4; ++y) {
+                EXPECT_EQ(rows[y] - rows[y - 1], stride) << "alignment " << alignment;
+            }
+        }
+    }
+    EXPECT_INTERNAL_ERROR(Services()->CreateWritableGrayImage(4, 4, 300, 3), "gesso", 104);
+    EXPECT_INTERNAL_ERROR(Services()->CreateWritableRGBImage(4, 4, 300, 128), "gesso", 104);
+}
+
+TEST(ImageRows, ManyRowsHeldInAnyOrderAndEveryTakeGivenBackOnce)
+{
+    LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 7, 40, 5);
+    const CPixels expected = ReadPixels(image.Ptr());
+    LObj::CPtr<LObj::IObject> r = image->GetReader();
+    Image::IGrayImageReader* reader = As<Image::IGrayImageReader>(r);
+    std::vector<const Image::CGrayColor*> rows(40);
+    for (int y : {39, 0, 20, 21, 5, 38, 1}) {
+        rows[y] = reader->GetLine(y);
+    }
+    reader->GetLine(20); // taken twice
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 8);
+    for (int y : {39, 0, 20, 21, 5, 38, 1}) {
+        EXPECT_EQ(std::memcmp(rows[y], &expected.Data[y * 7], 7), 0) << y;
+    }
+    for (int y : {0, 1, 5, 20, 20, 21, 38, 39}) {
+        reader->ReleaseLine(y);
+    }
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 0);
+    EXPECT_INTERNAL_ERROR(reader->ReleaseLine(20), "gesso", 202); // a second release
+    EXPECT_INTERNAL_ERROR(reader->ReleaseLine(3), "gesso", 202);  // never taken
+    EXPECT_INTERNAL_ERROR(reader->GetLine(40), "gesso", 201);
+    EXPECT_INTERNAL_ERROR(reader->GetLine(-1), "gesso", 201);
+    // Rows still taken when the reader goes are no longer held.
+    reader->GetLine(3);
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 1);
+    r.Release();
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 0);
+}
+
+TEST(ImageRows, WritersCheckRowsAndReleases)
+{
+    LObj::CPtr<Image::IImage> gray = Services()->CreateWritableGrayImage(3, 2, 300, 4);
+    LObj::CPtr<LObj::IObject> w = gray->GetWriter();
+    EXPECT_INTERNAL_ERROR(As<Image::IGrayImageWriter>(w)->GetLineBuffer(2), "gesso", 203);
+    EXPECT_INTERNAL_ERROR(As<Image::IGrayImageWriter>(w)->ReleaseLine(0), "gesso", 204);
+    LObj::CPtr<Image::IImage> bw = Services()->CreateWritableBWImage(10, 2, 300);
+    LObj::CPtr<LObj::IObject> lw = bw->GetWriter();
+    Image::IRLEImageWriter* lines = As<Image::IRLEImageWriter>(lw);
+    EXPECT_INTERNAL_ERROR(lines->GetLineBuffer(-1), "gesso", 205);
+    EXPECT_INTERNAL_ERROR(lines->GetLineBufferOfSize(0, -3), "gesso", 206);
+    EXPECT_INTERNAL_ERROR(lines->SetLineEnd(0, nullptr), "gesso", 207);
+    EXPECT_INTERNAL_ERROR(lines->ReleaseLine(1), "gesso", 208);
+}
+
+TEST(ImageRows, ReadOnlyImagesGiveNoWriter)
+{
+    LObj::CPtr<Image::IImageInfo> info = Services()->CreateImageInfo(4, 3, 300, 300, nullptr, nullptr);
+    EXPECT_TRUE(Services()->CreateFilledGrayImage(info.Ptr(), 9)->GetWriter().IsNull());
+    EXPECT_TRUE(MakeLazyCopy(MakeRandomImage(Image::C_RGB, 4, 3, 1).Ptr())->GetWriter().IsNull());
+    EXPECT_FALSE(Services()->CreateWritableBWImage(info.Ptr())->GetWriter().IsNull());
+}
+
+// Bitonal buffers: (w + 3) / 2 words pre-filled with the current line; release checks and packs the line.
+TEST(ImageRows, BitonalLinesAreCheckedOnRelease)
+{
+    const int width = 9;
+    struct CCase {
+        const char* name;
+        std::vector<int16_t> words;
+        int endAt; // SetLineEnd at this index, -1 none
+        int line;  // expected internal error line, 0 none
+    } cases[] = {
+        {"empty", {Image::RLE_END, -1}, -1, 0},
+        {"runs", {0, 2, 4, 9, Image::RLE_END, -1}, -1, 0},
+        {"with end", {1, 3, Image::RLE_END, -1}, 4, 0},
+        {"touching runs", {0, 2, 2, 4, Image::RLE_END, -1}, -1, 210},
+        {"decreasing", {4, 6, 0, 2, Image::RLE_END, -1}, -1, 210},
+        {"empty run", {3, 3, Image::RLE_END, -1}, -1, 210},
+        {"beyond width", {5, 10, Image::RLE_END, -1}, -1, 210},
+        {"negative", {-1, 2, Image::RLE_END, -1}, -1, 210},
+        {"bad terminator", {1, 2, Image::RLE_END, 0}, -1, 210},
+        {"end before terminator", {1, 3, Image::RLE_END, -1}, 2, 209},
+        {"end past terminator", {1, 3, Image::RLE_END, -1, 0, 0}, 6, 209},
+        {"odd end", {1, 3, Image::RLE_END, -1}, 3, 209},
+    };
+    for (const CCase& c : cases) {
+        LObj::CPtr<Image::IImage> image = MakeBWImage({"#.#.#.#.#"});
+        LObj::CPtr<LObj::IObject> w = image->GetWriter();
+        Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+        int16_t* buffer = writer->GetLineBuffer(0);
+        EXPECT_EQ(LineText(buffer), "[0,1) [2,3) [4,5) [6,7) [8,9)") << c.name;
+        std::fill(buffer, buffer + 2 * Image::MaxRLELineWords(width), int16_t(0x5555)); // no terminator left
+        std::copy(c.words.begin(), c.words.end(), buffer);
+        if (c.endAt >= 0) {
+            writer->SetLineEnd(0, buffer + c.endAt);
+        }
+        if (c.line == 0) {
+            EXPECT_NO_REPORT(writer->ReleaseLine(0)) << c.name;
+            std::vector<int16_t> expected(c.words.begin(), c.words.begin() + (c.endAt >= 0 ? c.endAt : c.words.size()));
+            EXPECT_EQ(LineText(As<Image::IRLEImageReader>(image->GetReader())->GetLine(0)), LineText(expected.data()))
+                << c.name;
+        } else {
+            EXPECT_INTERNAL_ERROR(writer->ReleaseLine(0), "gesso", c.line) << c.name;
+        }
+    }
+}
+
+TEST(ImageRows, BitonalBuffersHoldTheWidestLineAndGrowOnRequest)
+{
+    // Width 1 needs two words: one run and the terminator.
+    LObj::CPtr<Image::IImage> narrow = Services()->CreateWritableBWImage(1, 1, 300);
+    LObj::CPtr<LObj::IObject> nw = narrow->GetWriter();
+    int16_t* line = As<Image::IRLEImageWriter>(nw)->GetLineBuffer(0);
+    const int16_t widest[] = {0, 1, Image::RLE_END, -1};
+    std::copy(widest, widest + 4, line);
+    As<Image::IRLEImageWriter>(nw)->ReleaseLine(0);
+    EXPECT_IMAGE_ART(narrow.Ptr(), {"#"});
+
+    // A buffer asked larger keeps what was written; the widest line of width 20 fits in 11 words.
+    LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(20, 1, 300);
+    LObj::CPtr<LObj::IObject> w = image->GetWriter();
+    Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+    int16_t* buffer = writer->GetLineBuffer(0);
+    buffer[0] = 3;
+    buffer[1] = 5;
+    buffer[2] = Image::RLE_END;
+    buffer[3] = -1;
+    buffer = writer->GetLineBufferOfSize(0, 400);
+    EXPECT_EQ(LineText(buffer), "[3,5)");
+    for (int k = 0; k < 10; ++k) {
+        buffer[2 * k] = static_cast<int16_t>(2 * k);
+        buffer[2 * k + 1] = static_cast<int16_t>(2 * k + 1);
+    }
+    buffer[20] = Image::RLE_END;
+    buffer[21] = -1;
+    writer->SetLineEnd(0, buffer + 22);
+    writer->ReleaseLine(0);
+    writer->ReleaseLine(0); // two takes, two releases
+    EXPECT_IMAGE_ART(image.Ptr(), {"#.#.#.#.#.#.#.#.#.#."});
+}
+
+TEST(ImageRows, BitonalBuffersLeftTakenAreCommittedWhenTheWriterGoes)
+{
+    LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(6, 2, 300);
+    {
+        LObj::CPtr<LObj::IObject> w = image->GetWriter();
+        int16_t* buffer = As<Image::IRLEImageWriter>(w)->GetLineBuffer(1);
+        const int16_t runs[] = {1, 4, Image::RLE_END, -1};
+        std::copy(runs, runs + 4, buffer);
+    }
+    EXPECT_IMAGE_ART(image.Ptr(), {"......", ".###.."});
+}
+
+TEST(ImageRows, EmptyImagesHaveNoRowsOrEmptyRows)
+{
+    LObj::CPtr<Image::IImage> tall = Services()->CreateWritableGrayImage(0, 5, 300, 4);
+    LObj::CPtr<LObj::IObject> r = tall->GetReader();
+    EXPECT_NE(As<Image::IGrayImageReader>(r)->GetLine(4), nullptr);
+    LObj::CPtr<Image::IImage> flat = Services()->CreateWritableBWImage(5, 0, 300);
+    LObj::CPtr<LObj::IObject> fr = flat->GetReader();
+    EXPECT_INTERNAL_ERROR(As<Image::IRLEImageReader>(fr)->GetLine(0), "gesso", 201);
+    EXPECT_INTERNAL_ERROR(Services()->CreateWritableGrayImage(-1, 5, 300, 4), "gesso", 120);
+    EXPECT_INTERNAL_ERROR(Services()->CreateWritableBWImage(40000, 5, 300), "gesso", 103);
+}
+
+TEST(ImageRows, FilledImagesShareOneRow)
+{
+    LObj::CPtr<Image::IImageInfo> info = Services()->CreateImageInfo(3, 1000, 300, 300, nullptr, nullptr);
+    const Image::CColor colour = Image::CColor::FromBGR(1, 2, 3);
+    CPixels expected = MakePixels(Image::C_RGB, 3, 1000);
+    for (size_t i = 0; i < expected.Data.size(); i += 3) {
+        expected.Data[i] = 1;
+        expected.Data[i + 1] = 2;
+        expected.Data[i + 2] = 3;
+    }
+    EXPECT_SAME_PIXELS(ReadPixels(Services()->CreateFilledRGBImage(info.Ptr(), colour).Ptr()), expected);
+    EXPECT_LT(Gesso::Test::GetImageMemoryBytes(Services()->CreateFilledGrayImage(info.Ptr(), 9).Ptr()), 1000u);
+    EXPECT_IMAGE_ART(Services()->CreateFilledBWImage(4, 2, 300, Image::BWC_Black).Ptr(), {"####", "####"});
+    EXPECT_IMAGE_ART(Services()->CreateFilledBWImage(4, 1, 300, Image::BWC_White).Ptr(), {"...."});
+    EXPECT_INTERNAL_ERROR(Services()->CreateFilledBWImage(4, 1, 300, 2), "gesso", 404);
+}
+
+} // namespace
