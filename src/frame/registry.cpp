@@ -38,10 +38,10 @@
     PENDING(L"Image.ColorClusterizationParams") \
     PENDING(L"Image.ColorFiltrationParams") \
     PENDING(L"Image.ColorFiltrationTransformer") \
-    PENDING(L"Image.ColorityConversionParams") \
-    PENDING(L"Image.ColorityConversionToGrayTransformer") \
-    PENDING(L"Image.ColorityConversionToRGBTransformer") \
-    PENDING(L"Image.ColorityConversionToRLETransformer") \
+    ROW(L"Image.ColorityConversionParams", CColorityConversionParams) \
+    ROW(L"Image.ColorityConversionToGrayTransformer", CColorityConverterToGray) \
+    ROW(L"Image.ColorityConversionToRGBTransformer", CColorityConverterToRGB) \
+    ROW(L"Image.ColorityConversionToRLETransformer", CColorityConverterToRLE) \
     PENDING(L"Image.ColorSupressionTransformer") \
     PENDING(L"Image.ColorSupressionParams") \
     ROW(L"Image.CutParams", CCutParams) \
@@ -66,8 +66,8 @@
     PENDING(L"Image.FastMedianTransformerParams") \
     PENDING(L"Image.GaborFilteringParams") \
     PENDING(L"Image.GaborFilteringTransformer") \
-    PENDING(L"Image.GarbageRemovalParams") \
-    PENDING(L"Image.GarbageRemovalTransformer") \
+    ROW(L"Image.GarbageRemovalParams", CGarbageRemovalParams) \
+    ROW(L"Image.GarbageRemovalTransformer", CGarbageRemovalTransformer) \
     PENDING(L"Image.GaussSmoothingIntegerCalculationsTransformer") \
     ROW(L"Image.GaussSmoothingParams", CGaussSmoothingParams) \
     ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer) \
@@ -83,8 +83,8 @@
     PENDING(L"Image.GradientMagnitudeCalculator") \
     ROW(L"Image.InversionParams", CInversionParams) \
     ROW(L"Image.InversionTransformer", CInversionTransformer) \
-    PENDING(L"Image.IsolatedPointsFilter") \
-    PENDING(L"Image.IsolatedPointsRemovalParams") \
+    ROW(L"Image.IsolatedPointsFilter", CIsolatedPointsFilter) \
+    ROW(L"Image.IsolatedPointsRemovalParams", CIsolatedPointsRemovalParams) \
     ROW(L"Image.LevelsAdjustmentParams", CLevelsAdjustmentParams) \
     ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer) \
     PENDING(L"Image.LocalContrastTransformer") \
@@ -104,7 +104,7 @@
     PENDING(L"Image.PerspectiveFixer") \
     PENDING(L"Image.PerspectiveRemovalParams") \
     PENDING(L"Image.PerspectiveRemovalTransformer") \
-    PENDING(L"Image.PimplesFiltrationTransformer") \
+    ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer) \
     PENDING(L"Image.PixelUpscaler") \
     PENDING(L"Image.PixelUpscalerParams") \
     PENDING(L"Image.ProjectiveTransformation") \
