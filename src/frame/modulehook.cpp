@@ -14,10 +14,11 @@ __attribute__((visibility("default"), used)) int32_t __LoamObjUsed = 0;
 
 namespace {
 
-HINSTANCE OwnHandle()
+// The load base of the library holding the given address of its own.
+HINSTANCE BaseOf(const void* address)
 {
     Dl_info info;
-    if (dladdr(&__LoamObjUsed, &info) == 0) {
+    if (dladdr(address, &info) == 0) {
         return nullptr;
     }
     return info.dli_fbase;
@@ -26,7 +27,9 @@ HINSTANCE OwnHandle()
 // Built before every default-priority static object of the library, so destroyed after all of them.
 class CRawHookGuard {
 public:
-    CRawHookGuard() : instance(OwnHandle()) { Image::RawModuleEntryHook(instance, DLL_PROCESS_ATTACH, nullptr); }
+    // The guard's own address, not the marker's: a reference to the exported marker may bind to
+    // another module's marker that the process loaded into its global scope.
+    CRawHookGuard() : instance(BaseOf(this)) { Image::RawModuleEntryHook(instance, DLL_PROCESS_ATTACH, nullptr); }
     ~CRawHookGuard() { Image::RawModuleEntryHook(instance, DLL_PROCESS_DETACH, nullptr); }
     CRawHookGuard(const CRawHookGuard&) = delete;
     CRawHookGuard& operator=(const CRawHookGuard&) = delete;

@@ -1,0 +1,39 @@
+// What the module tests share: the folder the programs and libraries are built into, the module loaded
+// through the framework's loader for the length of a scope, and the 126 registered names in registry order.
+#pragma once
+#include <string>
+#include <vector>
+#include <loamobj/loamobj.h>
+
+namespace FrameTest {
+
+// The folder of the running test program, with a trailing '/'; the module and the host are built there too.
+std::string BinFolder();
+LObj::CUnicodeString ModulePath();
+
+// The names the module registers, complete and in registration order, whether their classes exist yet or not.
+const std::vector<std::wstring>& RegistryNames();
+// The ten rows that are neither transformers, parameter classes nor parameter creators.
+bool IsFurtherObject(const std::wstring& name);
+enum TKind { K_Transformer, K_Params, K_ParamsCreator, K_Object };
+TKind KindOf(const std::wstring& name);
+
+// Names registered now that were not in before, in registration order.
+std::vector<LObj::CUnicodeString> NamesAdded(const std::vector<LObj::CUnicodeString>& before);
+
+// Loads the module for the scope; Names() are those its load added.
+class CLoadedModule {
+public:
+    CLoadedModule();
+    ~CLoadedModule();
+    CLoadedModule(const CLoadedModule&) = delete;
+    CLoadedModule& operator=(const CLoadedModule&) = delete;
+    HINSTANCE Handle() const { return handle; }
+    const std::vector<LObj::CUnicodeString>& Names() const { return names; }
+
+private:
+    HINSTANCE handle = nullptr;
+    std::vector<LObj::CUnicodeString> names;
+};
+
+} // namespace FrameTest

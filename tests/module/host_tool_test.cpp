@@ -1,0 +1,233 @@
+// The command-line host as a user runs it: a subprocess on files written here, its output and its status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <loamobj/test_hooks.h>
+#include "frame_support.h"
+#include "testsupport.h"
+
+using namespace FrameTest;
+using namespace TestSupport;
+
+namespace {
+
+struct CRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::stringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+class HostTool : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char folderTemplate[] = "/tmp/tessel-host-XXXXXX";
+        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+        folder = folderTemplate;
+        // A gray page of ink steps and an RGB image, written through the image core's file services.
+        std::vector<uint8_t> inks;
+        for (int i = 0; i < 12 * 8; ++i) {
+            inks.push_back(static_cast<uint8_t>(i * 255 / 95));
+        }
+        const auto files = Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
+        files->SaveImage(MakeGrayImage(12, 8, inks).Ptr(), LObj::CUnicodeString::FromUtf8(Path("gray.png")));
+        files->SaveImage(MakeRandomImage(Image::C_RGB, 5, 3, 7).Ptr(), LObj::CUnicodeString::FromUtf8(Path("rgb.pnm")));
+        std::ofstream(Path("broken.png")) << "not an image at all";
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf " + folder).c_str()); }
+
+    static std::string Path(const std::string& name) { return folder + "/" + name; }
+
+    static CRun Tessel(const std::string& arguments)
+    {
+        CRun run;
+        const std::string out = Path("stdout.txt");
+        const std::string err = Path("stderr.txt");
+        const int status = std::system((BinFolder() + "tessel " + arguments + " >" + out + " 2>" + err).c_str());
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = ReadText(out);
+        run.Err = ReadText(err);
+        return run;
+    }
+
+    static LObj::CPtr<Image::IImage> Load(const std::string& name)
+    {
+        return Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices")
+            ->LoadImage(LObj::CUnicodeString::FromUtf8(Path(name)));
+    }
+
+    static std::string folder;
+};
+
+std::string HostTool::folder;
+
+} // namespace
+
+TEST_F(HostTool, ListsTheModulesNamesInRegistryOrderWithTheirKinds)
+{
+    std::vector<std::string> expected;
+    {
+        const CLoadedModule module;
+        ASSERT_NE(module.Handle(), nullptr);
+        const char* kinds[] = { "transformer", "parameters", "parameter creator", "object" };
+        for (const LObj::CUnicodeString& name : module.Names()) {
+            expected.push_back(name.ToUtf8() + "\t" + kinds[KindOf(name.Str())]);
+        }
+    }
+    const CRun run = Tessel("list");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(Lines(run.Out), expected);
+}
+
+TEST_F(HostTool, DescribesAnImageFile)
+{
+    const CRun run = Tessel("info " + Path("gray.png"));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_GE(lines.size(), 4u) << run.Out;
+    EXPECT_EQ(lines[0], "size: 12 x 8");
+    EXPECT_EQ(lines[1], "colority: 1 (gray)");
+    EXPECT_EQ(lines[2].compare(0, 12, "resolution: "), 0) << lines[2];
+    EXPECT_EQ(lines[3].compare(0, 10, "metadata: "), 0) << lines[3];
+    const CRun rgb = Tessel("info " + Path("rgb.pnm"));
+    EXPECT_EQ(rgb.Status, 0) << rgb.Err;
+    EXPECT_NE(rgb.Out.find("size: 5 x 3\ncolority: 2 (RGB)\n"), std::string::npos) << rgb.Out;
+}
+
+TEST_F(HostTool, RunsATransformerWithItsOwnParametersOrNamedOnes)
+{
+    // Black where the ink is at least the threshold.
+    for (const std::string& params : { std::string(), std::string("--params Image.BinarizationParams ") }) {
+        SCOPED_TRACE(params);
+        const CRun run = Tessel("run Image.MainBinarizer " + params + "--set Threshold=100 " + Path("gray.png") + " "
+            + Path("bw.pnm"));
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out + run.Err, "");
+        const CPixels source = ReadPixels(Load("gray.png").Ptr());
+        const CPixels result = ReadPixels(Load("bw.pnm").Ptr());
+        CPixels expected = MakePixels(Image::C_BW, source.Width, source.Height);
+        for (int y = 0; y < source.Height; ++y) {
+            for (int x = 0; x < source.Width; ++x) {
+                expected.At(x, y) = source.At(x, y) >= 100 ? 1 : 0;
+            }
+        }
+        EXPECT_SAME_PIXELS(result, expected);
+    }
+    // Several fields, a rational and a colour among them.
+    const CRun rotated = Tessel("run Image.RotationalImageTransformer --set Angle=90/1 --set BackgroundColor=#FFFFFF "
+        + Path("gray.png") + " " + Path("turned.png"));
+    ASSERT_EQ(rotated.Status, 0) << rotated.Err;
+    EXPECT_EQ(Load("turned.png")->GetImageInfo()->GetWidth(), 8);
+    const CRun halved = Tessel("run Image.StretchTransformer --set Scale=0.5 --set Mode=0 " + Path("gray.png") + " "
+        + Path("half.png"));
+    ASSERT_EQ(halved.Status, 0) << halved.Err;
+    EXPECT_EQ(Load("half.png")->GetImageInfo()->GetWidth(), 6);
+}
+
+TEST_F(HostTool, RunsTheModulesOwnTransformers)
+{
+    if (Tessel("list").Out.find("Image.InversionTransformer\t") == std::string::npos) {
+        GTEST_SKIP() << "the inversion is not registered yet";
+    }
+    const CRun run = Tessel("run Image.InversionTransformer --set Region=0,0,6,8 " + Path("gray.png") + " " + Path("inv.png"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const CPixels source = ReadPixels(Load("gray.png").Ptr());
+    CPixels expected = source;
+    for (int y = 0; y < source.Height; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            expected.At(x, y) = static_cast<uint8_t>(255 - source.At(x, y));
+        }
+    }
+    EXPECT_SAME_PIXELS(ReadPixels(Load("inv.png").Ptr()), expected);
+}
+
+TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
+{
+    const std::string in = Path("gray.png");
+    const std::string out = Path("never.png");
+    const struct {
+        std::string Arguments;
+        std::string Line;
+    } cases[] = {
+        { "run Image.NoSuchTransformer " + in + " " + out, "tessel: unknown name \"Image.NoSuchTransformer\"" },
+        { "run Image.ImageServices " + in + " " + out, "tessel: \"Image.ImageServices\" is not a transformer" },
+        { "run Image.MainBinarizer " + Path("missing.png") + " " + out, "tessel: cannot read \"" + Path("missing.png") + "\"" },
+        { "info " + Path("missing.png"), "tessel: cannot read \"" + Path("missing.png") + "\"" },
+        { "run Image.MainBinarizer --set Threshhold=1 " + in + " " + out,
+            "tessel: \"Image.BinarizationParams\" has no field \"Threshhold\" (fields: Method, Threshold, CleanupLevel)" },
+        { "run Image.MainBinarizer --set Threshold=abc " + in + " " + out,
+            "tessel: bad value \"abc\" for Threshold: expected an integer" },
+        { "run Image.MainBinarizer --set Threshold=1.5 " + in + " " + out,
+            "tessel: bad value \"1.5\" for Threshold: expected an integer" },
+        { "run Image.RotationalImageTransformer --set BackgroundColor=white " + in + " " + out,
+            "tessel: bad value \"white\" for BackgroundColor: expected a colour #RRGGBB" },
+        { "run Image.StretchTransformer --params Image.NoSuchParams --set Scale=2 " + in + " " + out,
+            "tessel: unknown name \"Image.NoSuchParams\"" },
+        { "run Image.AlgorithmClass --set Scale=2 " + in + " " + out,
+            "tessel: \"Image.AlgorithmClass\" is not a transformer" },
+        { "run Image.TextureSmoother --set Scale=2 " + in + " " + out,
+            "tessel: \"Image.TextureSmoother\" has no parameter class of its own; name one with --params" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        const CRun run = Tessel(c.Arguments);
+        EXPECT_NE(run.Status, 0);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, c.Line + "\n");
+        EXPECT_FALSE(Exists(out));
+    }
+}
+
+TEST_F(HostTool, ReportsOfTheRunAreOneLineNamingTheErrorAndItsParameters)
+{
+    // The image core refuses a scale of zero as an internal error, and an unreadable file with a check.
+    const CRun internal = Tessel("run Image.StretchTransformer --set Scale=0 " + Path("gray.png") + " " + Path("x.png"));
+    EXPECT_NE(internal.Status, 0);
+    EXPECT_EQ(Lines(internal.Err).size(), 1u) << internal.Err;
+    EXPECT_EQ(internal.Err.compare(0, 24, "tessel: internal error ("), 0) << internal.Err;
+    const CRun check = Tessel("info " + Path("broken.png"));
+    EXPECT_NE(check.Status, 0);
+    EXPECT_EQ(Lines(check.Err).size(), 1u) << check.Err;
+    EXPECT_EQ(check.Err.compare(0, 15, "tessel: ERR_IMA"), 0) << check.Err;
+}
+
+TEST_F(HostTool, BadCommandLinesShowTheUsage)
+{
+    for (const char* arguments : { "", "frobnicate", "list extra", "info", "run Image.MainBinarizer onlyone",
+             "run --set Threshold Image.MainBinarizer a b", "run --bogus Image.MainBinarizer a b" }) {
+        SCOPED_TRACE(arguments);
+        const CRun run = Tessel(arguments);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find("usage: tessel list"), std::string::npos) << run.Err;
+    }
+}
