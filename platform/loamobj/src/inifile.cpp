@@ -1,7 +1,6 @@
 // INI parsing: UTF-8 with an optional byte-order mark, ';' and '#' comments, trimmed names and values.
 #include "loamobj/inifile.h"
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 
 namespace LObj {
@@ -40,11 +39,21 @@ bool SameName(const CUnicodeString& a, const CUnicodeString& b)
 
 CIniFile::CIniFile(const CUnicodeString& fullPath)
 {
-    std::ifstream stream(fullPath.ToUtf8(), std::ios::binary);
-    if (!stream) {
+    std::string text;
+    FILE* file = std::fopen(fullPath.ToUtf8().c_str(), "rb");
+    if (file == nullptr) {
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, got);
+    }
+    // A folder opens but cannot be read: it counts as unreadable.
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        return;
+    }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);
     }

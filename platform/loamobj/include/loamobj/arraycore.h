@@ -94,6 +94,9 @@ public:
             GenerateInternalError("loamobj", 302);
             return;
         }
+        if (count == 0) {
+            return; // moving the tail onto itself would empty self-moved elements
+        }
         std::move(items + i + count, items + size, items + i);
         for (int k = size - count; k < size; ++k) {
             items[k].~T();

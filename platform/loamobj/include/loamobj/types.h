@@ -2,6 +2,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include "platform.h"
 
 namespace LObj {
@@ -73,8 +74,16 @@ class LOAM_API rational {
 public:
     rational() = default;
     rational(int64_t n) : num(n), den(1) {}
-    rational(int n) : num(n), den(1) {}
     rational(int64_t n, int64_t d);
+    // Any integer types, so that rational(1, 900) does not also match the double constructor.
+    template <class N, std::enable_if_t<std::is_integral<N>::value, int> = 0>
+    rational(N n) : rational(static_cast<int64_t>(n))
+    {
+    }
+    template <class N, class D, std::enable_if_t<std::is_integral<N>::value && std::is_integral<D>::value, int> = 0>
+    rational(N n, D d) : rational(static_cast<int64_t>(n), static_cast<int64_t>(d))
+    {
+    }
     rational(double x, double tolerance); // first continued-fraction convergent within tolerance
 
     int64_t Numerator() const { return num; }

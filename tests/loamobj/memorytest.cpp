@@ -1,0 +1,106 @@
+// The allocator's live count and the fixed-size block pools.
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <vector>
+#include <gtest/gtest.h>
+#include <loamobj/loamobj.h>
+#include <loamobj/test_hooks.h>
+#include "reports.h"
+
+namespace {
+
+TEST(MemoryTest, AllocationsAreAlignedUniqueAndCounted)
+{
+    const int64_t before = LObj::Test::GetLiveAllocationCount();
+    std::vector<void*> blocks;
+    for (size_t bytes : {0, 0, 1, 15, 16, 17, 1000, 1 << 20}) {
+        void* p = LObj::doAlloc(bytes);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before + static_cast<int64_t>(blocks.size()));
+    for (void* p : blocks) {
+        LObj::doFree(p);
+    }
+    LObj::doFree(nullptr);
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
+}
+
+TEST(MemoryTest, BlocksFromMallocMayBeFreedWithoutMovingTheCount)
+{
+    const int64_t before = LObj::Test::GetLiveAllocationCount();
+    LObj::doFree(std::malloc(24));
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
+}
+
+TEST(MemoryTest, ExhaustionThrowsBadAlloc)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
+#endif
+    EXPECT_THROW(LObj::doAlloc(SIZE_MAX / 2), std::bad_alloc);
+}
+
+TEST(MemoryTest, BlockManagerHandsOutDistinctAlignedBlocksAndTakesThemBack)
+{
+    for (int blockSize : {1, 24, 48, 100, 70000}) {
+        SCOPED_TRACE(blockSize);
+        LObj::CBlockManager pool(blockSize, 4096);
+        std::vector<char*> blocks;
+        for (int i = 0; i < 300; ++i) {
+            char* block = static_cast<char*>(pool.Alloc());
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+            std::fill(block, block + blockSize, static_cast<char>(i));
+            blocks.push_back(block);
+        }
+        EXPECT_EQ(pool.GetLiveCount(), 300);
+        // No block overlaps another: each still holds its own fill.
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(blocks[i][blockSize - 1], static_cast<char>(i));
+        }
+        for (int i = 0; i < 300; i += 2) {
+            pool.Free(blocks[i]);
+        }
+        pool.Free(nullptr);
+        EXPECT_EQ(pool.GetLiveCount(), 150);
+        std::set<char*> reused;
+        for (int i = 0; i < 150; ++i) {
+            reused.insert(static_cast<char*>(pool.Alloc()));
+        }
+        EXPECT_EQ(reused.size(), 150u);
+        EXPECT_EQ(pool.GetLiveCount(), 300);
+    }
+}
+
+TEST(MemoryTest, ABlockOfAnotherPoolIsAnInternalError)
+{
+    LObj::CBlockManager a(32);
+    LObj::CBlockManager b(32);
+    char* block = static_cast<char*>(a.Alloc());
+    EXPECT_INTERNAL_ERROR(b.Free(block), "loamobj", 11);
+    EXPECT_INTERNAL_ERROR(a.Free(block + 8), "loamobj", 11);
+    int onTheStack = 0;
+    EXPECT_INTERNAL_ERROR(a.Free(&onTheStack), "loamobj", 11);
+    EXPECT_EQ(a.GetLiveCount(), 1);
+    a.Free(block);
+    EXPECT_EQ(a.GetLiveCount(), 0);
+    EXPECT_INTERNAL_ERROR(LObj::CBlockManager(0), "loamobj", 10);
+}
+
+TEST(MemoryTest, PoolPagesGoBackWithThePool)
+{
+    const int64_t before = LObj::Test::GetLiveAllocationCount();
+    {
+        LObj::CBlockManager pool(40, 1024);
+        for (int i = 0; i < 100; ++i) {
+            pool.Alloc();
+        }
+        EXPECT_GT(LObj::Test::GetLiveAllocationCount(), before);
+    }
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
+    LObj::CMemoryManagerSwitcher switcher;
+}
+
+} // namespace
