@@ -46,7 +46,7 @@ TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
         {"s.tif", Image::C_BW, 70, 12}, {"t.tif", Image::C_Gray, 23, 9}, {"u.tif", Image::C_RGB, 17, 8},
         {"s.jpg", Image::C_Gray, 23, 17}, {"t.jpg", Image::C_RGB, 19, 16},
     };
-    const int mutationsPerSeed = 300;
+    const int mutationsPerSeed = 600;
     LObj::CPtr<Image::IImageFileServices> files = FileServices();
     std::vector<std::pair<std::string, std::vector<uint8_t>>> corpus;
     for (const CSeed& s : seeds) {
@@ -65,7 +65,10 @@ TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
     crt_srand(12345);
     int images = 0, checks = 0;
     const auto started = std::chrono::steady_clock::now();
+#ifndef __SANITIZE_ADDRESS__
+    // Under the sanitizers stderr stays open, for their reports.
     ::testing::internal::CaptureStderr();
+#endif
     for (const auto& entry : corpus) {
         const std::string extension = entry.first.substr(entry.first.find('.'));
         const bool isPng = extension == ".png";
@@ -87,7 +90,9 @@ TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
             }
         }
     }
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+#endif
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     // Both outcomes happen, and the run stays quick.
     EXPECT_GT(images, 100);

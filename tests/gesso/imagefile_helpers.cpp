@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
 #include <crt/crt.h>
@@ -172,17 +173,36 @@ CPicture RandomPicture(int colority, int width, int height, unsigned seed, bool 
     return p;
 }
 
+namespace {
+
+// Memory-backed when the machine has it: the fuzz test writes thousands of small files. Removed at exit.
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        for (const char* base : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(base) + "/tessel-imagefile-XXXXXX";
+            if (mkdtemp(&pattern[0]) != nullptr) {
+                path = pattern;
+                return;
+            }
+        }
+        throw std::runtime_error("cannot make a temporary folder");
+    }
+    ~CTempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+} // namespace
+
 std::string TempPath(const std::string& name)
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/tessel-imagefile-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        return std::string(made);
-    }();
-    return folder + "/" + name;
+    static const CTempFolder folder;
+    return folder.path + "/" + name;
 }
 
 std::wstring Wide(const std::string& text)
@@ -194,7 +214,9 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, f) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+    }
     std::fclose(f);
 }
 
@@ -226,9 +248,9 @@ uint32_t Crc32(const uint8_t* data, size_t size)
 }
 
 std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std::vector<uint8_t>& samples,
-    int bitDepth)
+    int bitDepth, const std::vector<uint8_t>& palette)
 {
-    const int channels = colorType == 2 ? 3 : 1;
+    const int channels = colorType == 2 ? 3 : (colorType == 4 ? 2 : (colorType == 6 ? 4 : 1));
     const size_t rowBytes = (static_cast<size_t>(width) * channels * bitDepth + 7) / 8;
     std::vector<uint8_t> raw;
     for (int y = 0; y < height; y++) {
@@ -263,6 +285,9 @@ std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std
     PutBE32(ihdr, static_cast<uint32_t>(height));
     ihdr.insert(ihdr.end(), {static_cast<uint8_t>(bitDepth), static_cast<uint8_t>(colorType), 0, 0, 0});
     AddChunk(png, "IHDR", ihdr);
+    if (!palette.empty()) {
+        AddChunk(png, "PLTE", palette);
+    }
     AddChunk(png, "IDAT", z);
     AddChunk(png, "IEND", {});
     return png;

@@ -36,9 +36,9 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // Files made byte by byte, independent of the codecs.
 uint32_t Crc32(const uint8_t* data, size_t size);
-// An 8-bit PNG of colour type 0 (gray) or 2 (RGB) with stored deflate blocks; samples as in the file.
+// A PNG with stored deflate blocks, samples (and palette entries, R, G, B) as in the file.
 std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std::vector<uint8_t>& samples,
-    int bitDepth = 8);
+    int bitDepth = 8, const std::vector<uint8_t>& palette = {});
 // Recomputes every chunk's CRC where the chunk structure is intact.
 void FixPngCrcs(std::vector<uint8_t>& png);
 // An uncompressed little-endian TIFF of one strip with the given photometric, bits and samples.

@@ -163,11 +163,23 @@ TEST(ImageFileConventions, HandMadeFiles)
         {"h.png", HandMadePng(0, 3, 1, {0, 200, 255}), Image::C_Gray, {255, 55, 0}},
         {"i.png", HandMadePng(2, 1, 1, {10, 20, 30}), Image::C_RGB, {30, 20, 10}},
         {"j.png", HandMadePng(0, 10, 1, {0x5F, 0xBF}, 1), Image::C_BW, {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        // Alpha dropped, 16 bits cut to the high byte, palettes expanded or, black and white, bitonal.
+        {"p.png", HandMadePng(4, 2, 1, {0, 9, 200, 255}), Image::C_Gray, {255, 55}},
+        {"q.png", HandMadePng(6, 1, 1, {10, 20, 30, 0}), Image::C_RGB, {30, 20, 10}},
+        {"r.png", HandMadePng(0, 2, 1, {0x12, 0x34, 0xC8, 0x00}, 16), Image::C_Gray, {0xED, 55}},
+        {"s.png", HandMadePng(2, 1, 1, {0x0A, 0xFF, 0x14, 0x00, 0x1E, 0x77}, 16), Image::C_RGB, {30, 20, 10}},
+        {"t.png", HandMadePng(0, 4, 1, {0x1B}, 2), Image::C_Gray, {255, 170, 85, 0}},
+        {"u.png", HandMadePng(3, 10, 1, {0xA0, 0x40}, 1, {255, 255, 255, 0, 0, 0}), Image::C_BW,
+            {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {"v.png", HandMadePng(3, 2, 1, {0x40}, 1, {255, 0, 0, 0, 0, 255}), Image::C_RGB, {0, 0, 255, 255, 0, 0}},
         {"k.tif", HandMadeTiff(3, 1, 1, 8, 1, {0, 200, 255}), Image::C_Gray, {255, 55, 0}},  // min-is-black
         {"l.tif", HandMadeTiff(3, 1, 0, 8, 1, {0, 200, 255}), Image::C_Gray, {0, 200, 255}}, // min-is-white
         {"m.tif", HandMadeTiff(1, 1, 2, 8, 3, {10, 20, 30}), Image::C_RGB, {30, 20, 10}},
         {"n.tif", HandMadeTiff(10, 1, 0, 1, 1, {0xA0, 0x40}), Image::C_BW, {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
         {"o.tif", HandMadeTiff(10, 1, 1, 1, 1, {0x5F, 0xBF}), Image::C_BW, {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}},
+        {"x.tif", HandMadeTiff(2, 1, 1, 16, 1, {0x34, 0x12, 0x00, 0xC8}), Image::C_Gray, {0xED, 55}},
+        // 4-bit gray goes through libtiff's RGBA reader.
+        {"y.tif", HandMadeTiff(4, 1, 1, 4, 1, {0x0F, 0x80}), Image::C_Gray, {255, 0, 119, 255}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -346,7 +346,7 @@ LObj::CPtr<IImage> ReadTiff(const LObj::CUnicodeString& path, const std::vector<
     context.data = file.data();
     context.size = file.size();
     CTiffOptions options(&context);
-    CTiffHandle handle(TIFFClientOpenExt("memory", "r", &context, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+    CTiffHandle handle(TIFFClientOpenExt("TIFF", "r", &context, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
         MapProc, UnmapProc, options.options));
     TIFF* tiff = handle.tiff;
     if (tiff == nullptr) {
