@@ -44,6 +44,10 @@ std::string CheckText(const CUnicodeString& name, const CUnicodeString& p1, cons
 const CError ERR_BAD_ARCHIVE(L"ERR_BAD_ARCHIVE");
 const CError ERR_BAD_ARCHIVE_VERSION(L"ERR_BAD_ARCHIVE_VERSION");
 
+CException::~CException() = default;
+CInternalError::~CInternalError() = default;
+CCheckError::~CCheckError() = default;
+
 CInternalError::CInternalError(const char* file, int line) :
     CException("internal error (" + std::string(file != nullptr ? file : "") + ", " + std::to_string(line) + ")"),
     file(file != nullptr ? file : ""),

@@ -1,4 +1,4 @@
-// The default storage of objects that are not kept in archives.
+// The out-of-line members of the object bases: the default storage and the light base's destructor.
 #include "loamobj/object.h"
 
 namespace LObj {
@@ -7,5 +7,7 @@ void IObject::Serialize(CArchive&)
 {
     GenerateInternalError("object", 23);
 }
+
+CFastObject::~CFastObject() = default;
 
 } // namespace LObj

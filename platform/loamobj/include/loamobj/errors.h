@@ -10,6 +10,7 @@ namespace LObj {
 class LOAM_API CException : public std::exception {
 public:
     explicit CException(std::string text) : text(std::move(text)) {}
+    ~CException() override; // out of line, like those below: one type record, in the framework
     const char* what() const noexcept override { return text.c_str(); }
 private:
     std::string text;
@@ -18,6 +19,7 @@ private:
 class LOAM_API CInternalError : public CException {
 public:
     CInternalError(const char* file, int line);
+    ~CInternalError() override;
     const char* File() const { return file.c_str(); }
     int Line() const { return line; }
 private:
@@ -38,6 +40,7 @@ class LOAM_API CCheckError : public CException {
 public:
     CCheckError(const CUnicodeString& name, const CUnicodeString& p1, const CUnicodeString& p2,
         const CUnicodeString& p3);
+    ~CCheckError() override;
     const CUnicodeString& ErrorName() const { return name; }
     const CUnicodeString& Param(int i) const; // i = 1, 2, 3
 private:

@@ -55,7 +55,7 @@ public:
     }
     int RefCount() const { return refCount; }
 
-    virtual ~CFastObject() = default;
+    virtual ~CFastObject(); // out of line: the vtable and type record live in the framework alone
 
     static void* operator new(size_t bytes) { return doAlloc(bytes); }
     static void operator delete(void* p) { doFree(p); }

@@ -12,11 +12,7 @@ public:
     CTreeBase(const CTreeBase&) = delete;
     CTreeBase& operator=(const CTreeBase&) = delete;
     // Deletes every child, first to last, through its virtual deleting destructor, then leaves its parent.
-    virtual ~CTreeBase()
-    {
-        DeleteAll();
-        Unlink();
-    }
+    virtual ~CTreeBase();
 
     // A node that has a parent is detached first.
     void AddLast(CTreeBase* node) { Insert(node, true); }
