@@ -1,0 +1,324 @@
+// Cutting through the loader and the factory: all three colorities and both fill colours against a pixel
+// reference on random regions, the crop converter, the result size, the parameters' archive form and bad input.
+#include <gtest/gtest.h>
+#include <crt/crt.h>
+#include <gesso/test_hooks.h>
+#include "icutparams.h"
+#include "support/testsupport.h"
+
+using namespace TestSupport;
+
+namespace {
+
+void LoadTessel()
+{
+    static const HINSTANCE module = [] {
+        const LObj::CUnicodeString folder =
+            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
+        return LObj::LoadModule(folder + L"libtessel.so");
+    }();
+    ASSERT_NE(module, nullptr);
+}
+
+class CutTransformer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LoadTessel();
+        transformer = Create<Image::IImageTransformer>(L"Image.CutTransformer");
+        params = Create<Image::ICutParams>(L"Image.CutParams");
+    }
+
+    LObj::CPtr<Image::IImage> Cut(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
+    {
+        LObj::CPtr<Image::IImage> result;
+        transformer->Transform(result, image, params.Ptr(), chain);
+        return result;
+    }
+
+    LObj::CPtr<Image::IImageTransformer> transformer;
+    LObj::CPtr<Image::ICutParams> params;
+};
+
+// A random region inside a w x h frame at origin: one rectangle, united rectangles, or scattered runs.
+CArt RandomRegionArt(int w, int h, int kind)
+{
+    CArt art(h, std::string(w, '.'));
+    const int pieces = kind == 0 ? 1 : (kind == 1 ? 4 : 12);
+    for (int i = 0; i < pieces; i++) {
+        const int x0 = kind == 0 ? 0 : crt_rand() % w;
+        const int y0 = kind == 0 ? 0 : crt_rand() % h;
+        const int x1 = kind == 0 ? w : std::min(w, x0 + 1 + crt_rand() % (kind == 1 ? w : 3));
+        const int y1 = kind == 0 ? h : std::min(h, y0 + 1 + crt_rand() % (kind == 1 ? h : 4));
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) {
+                art[y][x] = '#';
+            }
+        }
+    }
+    return art;
+}
+
+// What the cut must give: the source under the region, the fill value elsewhere in the bounding rectangle.
+CPixels ExpectedCut(const CPixels& source, const Image::IRegion* region, const Image::CColor& fill)
+{
+    const LObj::CRect rect = region->GetBoundingRect();
+    CPixels expected = MakePixels(source.Colority, rect.Width(), rect.Height());
+    const CArt mask = RegionArt(region, rect);
+    const uint8_t fills[3] = { fill.Blue, fill.Green, fill.Red };
+    for (int y = 0; y < rect.Height(); y++) {
+        for (int x = 0; x < rect.Width(); x++) {
+            for (int c = 0; c < source.Channels(); c++) {
+                uint8_t outside = fills[c];
+                if (source.Colority == Image::C_BW) {
+                    outside = fill.IsLight ? 0 : 1;
+                } else if (source.Colority == Image::C_Gray) {
+                    outside = fill.InkDensity;
+                }
+                expected.At(x, y, c) = mask[y][x] == '#' ? source.At(rect.left + x, rect.top + y, c) : outside;
+            }
+        }
+    }
+    return expected;
+}
+
+TEST_F(CutTransformer, AgreesWithThePixelReferenceOnRandomRegions)
+{
+    crt_srand(7);
+    const int sizes[][2] = { { 1, 1 }, { 1, 40 }, { 37, 1 }, { 64, 48 }, { 203, 91 } };
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        for (const auto& size : sizes) {
+            const int width = size[0];
+            const int height = size[1];
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, 100 + width);
+            const CPixels source = ReadPixels(image.Ptr());
+            for (int kind = 0; kind < 3; kind++) {
+                for (const Image::CColor& fill : { Image::CColor::Black(), Image::CColor::White() }) {
+                    const int w = 1 + crt_rand() % width;
+                    const int h = 1 + crt_rand() % height;
+                    const LObj::CPoint origin(crt_rand() % (width - w + 1), crt_rand() % (height - h + 1));
+                    const LObj::CPtr<Image::IRegion> region = MakeRegion(RandomRegionArt(w, h, kind), origin);
+                    SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << width << "x" << height
+                                                      << ", kind " << kind << ", fill " << std::hex << fill.Packed);
+                    params->SetRegion(region.Ptr());
+                    params->SetFillColor(fill);
+                    const LObj::CPtr<Image::IImage> result = Cut(image.Ptr());
+                    ASSERT_EQ(result->GetColority(), colority);
+                    EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), ExpectedCut(source, region.Ptr(), fill));
+                }
+            }
+        }
+    }
+}
+
+// Whatever row is asked first, the result is the same; every source row taken is given back.
+TEST_F(CutTransformer, RowsDoNotDependOnTheOrderTheyAreAskedIn)
+{
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        SCOPED_TRACE(colority);
+        // Wide enough for strips of a few rows, so that later strips are fetched on their own.
+        const LObj::CPtr<Image::IImage> plain = MakeRandomImage(colority, 30000, 40, 3);
+        const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(plain.Ptr(), 7);
+        crt_srand(11);
+        const LObj::CPtr<Image::IRegion> region = MakeRegion(RandomRegionArt(20000, 35, 1), LObj::CPoint(5000, 2));
+        params->SetRegion(region.Ptr());
+        const CPixels expected = ExpectedCut(ReadPixels(plain.Ptr()), region.Ptr(), Image::CColor::Black());
+        const LObj::CPtr<Image::IImage> result = Cut(lazy.Ptr());
+        const int last = result->GetImageInfo()->GetHeight() - 1;
+        ASSERT_GT(last, 7);
+        const LObj::CPtr<LObj::IObject> reader = result->GetReader();
+        if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
+            rle->GetLine(last);
+            rle->ReleaseLine(last);
+        } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
+            gray->GetLine(last);
+            gray->ReleaseLine(last);
+        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
+            rgb->GetLine(last);
+            rgb->ReleaseLine(last);
+        }
+        EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
+        EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+    }
+}
+
+TEST_F(CutTransformer, NoRegionCopiesTheWholeImageWithTheIdentity)
+{
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 45, 23, 5);
+        const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
+        const LObj::CPtr<Image::IImage> result = Cut(image.Ptr(), chain.Ptr());
+        EXPECT_NE(result.Ptr(), image.Ptr());
+        EXPECT_SAME_IMAGE(result.Ptr(), image.Ptr());
+        EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 45x23" });
+        CSize size;
+        EXPECT_TRUE(transformer->GetResultSize(CSize(45, 23), params.Ptr(), size));
+        EXPECT_EQ(size, CSize(45, 23));
+    }
+}
+
+TEST_F(CutTransformer, ARegionGivesACropOfItsBoundingRectangle)
+{
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 100, 50, 9);
+    params->SetRegion(MakeRegion({ "..#", "###", ".#." }, LObj::CPoint(10, 20)).Ptr());
+    const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
+    const LObj::CPtr<Image::IImage> result = Cut(image.Ptr(), chain.Ptr());
+    EXPECT_EQ(result->GetImageInfo()->GetWidth(), 3);
+    EXPECT_EQ(result->GetImageInfo()->GetHeight(), 3);
+    EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "crop 100x50->3x3 @(10,20)" });
+    CSize size;
+    EXPECT_TRUE(transformer->GetResultSize(CSize(100, 50), params.Ptr(), size));
+    EXPECT_EQ(size, CSize(3, 3));
+    EXPECT_EQ(Gesso::Test::DescribeConverter(transformer->CreateCoordinatesConverter(CSize(100, 50), params.Ptr()).Ptr()),
+        "crop 100x50->3x3 @(10,20)");
+}
+
+TEST_F(CutTransformer, ResultKeepsTheSourceInfoButItsSize)
+{
+    const LObj::CPtr<Image::IImage> plain = MakeRandomImage(Image::C_RGB, 30, 20, 4);
+    const LObj::CPtr<Image::IImageInfoEditor> editor = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor");
+    const LObj::CPtr<Image::IImage> image = editor->SetMetadataEntry(plain.Ptr(), L"isPhoto", MakeInt64Entry(1).Ptr());
+    params->SetRegion(MakeRectRegion(LObj::CRect(3, 4, 13, 9)).Ptr());
+    const LObj::CPtr<Image::IImageInfo> info = Cut(image.Ptr())->GetImageInfo();
+    EXPECT_EQ(info->GetWidth(), 10);
+    EXPECT_EQ(info->GetHeight(), 5);
+    EXPECT_EQ(info->GetHorizontalResolution(), 300);
+    ASSERT_NE(info->GetMetadata(), nullptr);
+    EXPECT_NE(info->GetMetadata()->FindEntry(L"isPhoto"), nullptr);
+}
+
+// Each colority reads its own field of the record, whether or not the fields agree.
+TEST_F(CutTransformer, EachColorityReadsItsOwnFieldOfTheFillColour)
+{
+    Image::CColor odd = Image::CColor::Black();
+    odd.Blue = 10;
+    odd.Green = 20;
+    odd.Red = 30;
+    odd.InkDensity = 99;
+    odd.IsLight = 1;
+    params->SetFillColor(odd);
+    params->SetRegion(MakeRegion({ "#.", ".#" }, LObj::CPoint(1, 1)).Ptr());
+    const CPixels bw = ReadPixels(Cut(MakeBWImage({ "####", "####", "####" }).Ptr()).Ptr());
+    EXPECT_EQ(bw.At(1, 0), 0); // light flag set: white
+    const CPixels gray = ReadPixels(Cut(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr());
+    EXPECT_EQ(gray.At(1, 0), 99);
+    EXPECT_EQ(gray.At(0, 0), 5);
+    const CPixels rgb = ReadPixels(Cut(MakeRGBImage(4, 3, std::vector<uint8_t>(36, 7)).Ptr()).Ptr());
+    EXPECT_EQ(rgb.At(1, 0, 0), 10);
+    EXPECT_EQ(rgb.At(1, 0, 1), 20);
+    EXPECT_EQ(rgb.At(1, 0, 2), 30);
+
+    params->SetFillColor(Image::CColor::FromBGR(0, 0, 255));
+    EXPECT_EQ(ReadPixels(Cut(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr()).At(0, 1), 179);
+}
+
+// Bytes of an archive written by f, and an object loaded from bytes.
+std::vector<uint8_t> Store(LObj::IObject* object)
+{
+    LObj::CMemoryFile file(L"cut archive");
+    {
+        LObj::CArchive archive(file, LObj::CArchive::D_Store);
+        object->Serialize(archive);
+    }
+    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
+}
+
+void Load(LObj::IObject* object, const std::vector<uint8_t>& bytes)
+{
+    LObj::CMemoryFile file(bytes.data(), bytes.size(), L"cut archive");
+    LObj::CArchive archive(file, LObj::CArchive::D_Load);
+    object->Serialize(archive);
+}
+
+TEST_F(CutTransformer, ParametersArchiveTheRegionAndThePackedColour)
+{
+    EXPECT_EQ(Store(params.Ptr()), (std::vector<uint8_t>{ 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(params->GetRegion(), nullptr);
+    EXPECT_EQ(params->GetFillColor(), Image::CColor::Black());
+
+    // Fields that do not agree are stored as the packed value and come back consistent.
+    Image::CColor odd = Image::CColor::FromBGR(0x11, 0x22, 0x33);
+    odd.InkDensity = 3;
+    odd.IsLight = 0;
+    params->SetFillColor(odd);
+    EXPECT_EQ(params->GetFillColor(), odd);
+    params->SetRegion(MakeRegion({ "#.#", ".##" }, LObj::CPoint(4, 5)).Ptr());
+    const std::vector<uint8_t> bytes = Store(params.Ptr());
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{ 0x33, 0x22, 0x11, 0x00 }));
+    const LObj::CPtr<Image::ICutParams> loaded = Create<Image::ICutParams>(L"Image.CutParams");
+    Load(loaded.Ptr(), bytes);
+    EXPECT_EQ(loaded->GetFillColor(), Image::CColor::FromBGR(0x11, 0x22, 0x33));
+    ASSERT_NE(loaded->GetRegion(), nullptr);
+    EXPECT_EQ(RegionArt(loaded->GetRegion().Ptr(), LObj::CRect(4, 5, 7, 7)), (CArt{ "#.#", ".##" }));
+
+    // Packed values beyond 24 bits: the components come from the low bytes, the packed field stays as stored.
+    struct {
+        uint32_t Packed;
+        uint8_t Blue, Green, Red, Ink;
+        int Light;
+    } colours[] = { { 0xFFFFFFFFu, 255, 255, 255, 0, 1 }, { 0x12345678u, 0x34, 0x56, 0x78, 163, 0 },
+        { 0x00000000u, 0, 0, 0, 255, 0 }, { 0x00FFFFFFu, 255, 255, 255, 0, 1 }, { 0x80808080u, 128, 128, 128, 127, 0 } };
+    for (const auto& c : colours) {
+        SCOPED_TRACE(c.Packed);
+        Load(loaded.Ptr(), { 0, 0, static_cast<uint8_t>(c.Packed), static_cast<uint8_t>(c.Packed >> 8),
+                               static_cast<uint8_t>(c.Packed >> 16), static_cast<uint8_t>(c.Packed >> 24) });
+        const Image::CColor colour = loaded->GetFillColor();
+        EXPECT_EQ(colour.Packed, c.Packed);
+        EXPECT_EQ(colour.Blue, c.Blue);
+        EXPECT_EQ(colour.Green, c.Green);
+        EXPECT_EQ(colour.Red, c.Red);
+        EXPECT_EQ(colour.InkDensity, c.Ink);
+        EXPECT_EQ(colour.IsLight, c.Light);
+        EXPECT_EQ(loaded->GetRegion(), nullptr);
+    }
+}
+
+TEST_F(CutTransformer, BadArchivesAreRefused)
+{
+    // A stored object of another interface where the region belongs.
+    const LObj::CPtr<Image::ICutParams> other = Create<Image::ICutParams>(L"Image.CutParams");
+    LObj::CMemoryFile file(L"cut archive");
+    {
+        LObj::CArchive archive(file, LObj::CArchive::D_Store);
+        archive.SerializeVersion(0);
+        archive.WriteObject(other.Ptr());
+        archive << static_cast<uint32_t>(0);
+    }
+    const std::vector<uint8_t> wrongObject(file.GetData(), file.GetData() + file.GetSize());
+    EXPECT_CHECK_ERROR(Load(params.Ptr(), wrongObject), L"ERR_BAD_ARCHIVE", L"cut archive");
+    EXPECT_CHECK_ERROR(Load(params.Ptr(), { 0, 0, 1, 2, 3 }), L"ERR_BAD_ARCHIVE", L"cut archive");
+    EXPECT_CHECK_ERROR(Load(params.Ptr(), { 1, 0, 0, 0, 0, 0 }), L"ERR_BAD_ARCHIVE_VERSION", L"cut archive");
+}
+
+TEST_F(CutTransformer, BadInputIsReported)
+{
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 20, 10, 1);
+    LObj::CPtr<Image::IImage> result;
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "cuttransformer", 28);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, image.Ptr(), nullptr, nullptr), "cuttransformer", 30);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, image.Ptr(), image.Ptr(), nullptr), "errors", 148);
+    CSize size;
+    EXPECT_INTERNAL_ERROR(transformer->CreateCoordinatesConverter(CSize(20, 10), nullptr), "cuttransformer", 82);
+    EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), nullptr, size), "cuttransformer", 99);
+    EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), image.Ptr(), size), "errors", 148);
+
+    // Regions leaving the image, on every side.
+    const LObj::CRect outside[] = { { -1, 0, 5, 5 }, { 0, -1, 5, 5 }, { 15, 0, 21, 5 }, { 0, 5, 5, 11 } };
+    for (const LObj::CRect& rect : outside) {
+        params->SetRegion(MakeRectRegion(rect).Ptr());
+        EXPECT_INTERNAL_ERROR(transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr), "cuttransformer", 36);
+    }
+    // An empty region, and images without rows or columns, whose whole-image region is empty.
+    params->SetRegion(Create<Image::IRegion>(L"Image.Region").Ptr());
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr), "cutimagebase", 39);
+    params->SetRegion(nullptr);
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        for (const CSize& empty : { CSize(0, 6), CSize(6, 0) }) {
+            const LObj::CPtr<Image::IImage> none = MakeRandomImage(colority, empty.Width, empty.Height, 1);
+            EXPECT_INTERNAL_ERROR(transformer->Transform(result, none.Ptr(), params.Ptr(), nullptr), "cutimagebase", 39);
+        }
+    }
+}
+
+} // namespace
