@@ -11,53 +11,82 @@ namespace {
 
 const int CellsPerBlockSide = BinarizationBlockSize / 4;
 
-// Everything after the sums: N pixels with sum s and sum of squares q, and the 16-pixel sums of the cells.
-void FinishBlock(int n, int32_t s, int32_t q, const int32_t* cellSums, int cellsAcross, int cellsDown,
-    const int32_t* sqrtTable, CBlockInfo& block)
+// The sums the block record is made of.
+struct CBlockSums {
+    int32_t Horizontal = 0; // sum of |c - left neighbour|
+    int32_t Vertical = 0;   // sum of |c - cell above|
+    int32_t Above = 0;      // sum of (c - m)^2 over cells with c >= m
+    int32_t Below = 0;      // sum of (m - c)^2 over cells with c < m
+};
+
+void SetMeanAndDeviation(int n, int32_t s, int32_t q, const int32_t* sqrtTable, CBlockInfo& block)
 {
     block.Mean = s / n;
     block.Threshold = block.Mean;
     const int64_t square = static_cast<int64_t>(s) * s;
     const int32_t variance = q / n - static_cast<int32_t>(square / (static_cast<int64_t>(n) * n));
     block.Deviation = sqrtTable[variance];
+}
 
-    const int cells = cellsAcross * cellsDown;
-    int32_t horizontal = 0;
-    int32_t vertical = 0;
-    int32_t above = 0;
-    int32_t below = 0;
-    const int32_t m = block.Mean;
-    int32_t values[CellsPerBlockSide * CellsPerBlockSide];
-    for (int i = 0; i < cells; i++) {
-        values[i] = (cellSums[i] + 8) >> 4;
-    }
-    for (int cy = 0; cy < cellsDown; cy++) {
-        for (int cx = 0; cx < cellsAcross; cx++) {
-            const int32_t c = values[cy * cellsAcross + cx];
-            if (cx > 0) {
-                horizontal += std::abs(c - values[cy * cellsAcross + cx - 1]);
-            }
-            if (cy > 0) {
-                vertical += std::abs(c - values[(cy - 1) * cellsAcross + cx]);
-            }
-            if (c >= m) {
-                above += (c - m) * (c - m);
-            } else {
-                below += (m - c) * (m - c);
-            }
-        }
-    }
+void SetCellStatistics(const CBlockSums& sums, int cells, const int32_t* sqrtTable, CBlockInfo& block)
+{
     int32_t asymmetry = 0;
     int32_t spread = 0;
     if (cells > 0) {
-        asymmetry = (above - below) / cells;
-        spread = (above + below) / cells;
+        asymmetry = (sums.Above - sums.Below) / cells;
+        spread = (sums.Above + sums.Below) / cells;
     }
     const int32_t last = BinarizationSqrtTableSize - 1;
-    block.HorizontalVariation = horizontal;
-    block.VerticalVariation = vertical;
+    block.HorizontalVariation = sums.Horizontal;
+    block.VerticalVariation = sums.Vertical;
     block.CellDeviation = sqrtTable[std::min(spread, last)];
     block.Asymmetry = asymmetry >= 0 ? sqrtTable[std::min(asymmetry, last)] : -sqrtTable[std::min(-asymmetry, last)];
+}
+
+// Sum of the eight 16-bit lanes, taken as signed.
+inline int32_t SumOfLanes(__m128i v)
+{
+    const __m128i pairs = _mm_madd_epi16(v, _mm_set1_epi16(1));
+    const __m128i two = _mm_add_epi32(pairs, _mm_srli_si128(pairs, 8));
+    return _mm_cvtsi128_si32(_mm_add_epi32(two, _mm_srli_si128(two, 4)));
+}
+
+inline __m128i AbsoluteDifference(__m128i a, __m128i b)
+{
+    return _mm_sub_epi16(_mm_max_epi16(a, b), _mm_min_epi16(a, b));
+}
+
+// The cells of a full block, one row of eight 16-bit cell values per vector.
+CBlockSums SumCells(const __m128i* rows, int32_t mean)
+{
+    const __m128i m = _mm_set1_epi16(static_cast<int16_t>(mean));
+    const __m128i zero = _mm_setzero_si128();
+    // The last lane has no right neighbour.
+    const __m128i firstSeven = _mm_srli_si128(_mm_set1_epi16(-1), 2);
+    __m128i horizontal = zero;
+    __m128i vertical = zero;
+    __m128i above = zero;
+    __m128i below = zero;
+    for (int cy = 0; cy < CellsPerBlockSide; cy++) {
+        const __m128i c = rows[cy];
+        horizontal = _mm_add_epi16(horizontal, _mm_and_si128(AbsoluteDifference(_mm_srli_si128(c, 2), c), firstSeven));
+        if (cy > 0) {
+            vertical = _mm_add_epi16(vertical, AbsoluteDifference(c, rows[cy - 1]));
+        }
+        const __m128i d = _mm_sub_epi16(c, m);
+        const __m128i up = _mm_max_epi16(d, zero);
+        const __m128i down = _mm_min_epi16(d, zero);
+        above = _mm_add_epi32(above, _mm_madd_epi16(up, up));
+        below = _mm_add_epi32(below, _mm_madd_epi16(down, down));
+    }
+    CBlockSums sums;
+    sums.Horizontal = SumOfLanes(horizontal);
+    sums.Vertical = SumOfLanes(vertical);
+    const __m128i a2 = _mm_add_epi32(above, _mm_srli_si128(above, 8));
+    sums.Above = _mm_cvtsi128_si32(_mm_add_epi32(a2, _mm_srli_si128(a2, 4)));
+    const __m128i b2 = _mm_add_epi32(below, _mm_srli_si128(below, 8));
+    sums.Below = _mm_cvtsi128_si32(_mm_add_epi32(b2, _mm_srli_si128(b2, 4)));
+    return sums;
 }
 
 // The pixel rule over count pixels from x0: a value above the threshold is black.
@@ -115,73 +144,76 @@ void MeasureBlock(const uint8_t* const* rows, int x0, int w, int h, const int32_
             q += p[x] * p[x];
         }
     }
-    const int cellsAcross = w / 4;
-    const int cellsDown = h / 4;
-    int32_t cellSums[CellsPerBlockSide * CellsPerBlockSide] = {};
-    for (int cy = 0; cy < cellsDown; cy++) {
-        for (int cx = 0; cx < cellsAcross; cx++) {
+    SetMeanAndDeviation(w * h, s, q, sqrtTable, block);
+    const int across = w / 4;
+    const int down = h / 4;
+    int32_t values[CellsPerBlockSide * CellsPerBlockSide];
+    for (int cy = 0; cy < down; cy++) {
+        for (int cx = 0; cx < across; cx++) {
             int32_t sum = 0;
             for (int y = 4 * cy; y < 4 * cy + 4; y++) {
                 for (int x = 4 * cx; x < 4 * cx + 4; x++) {
                     sum += rows[y][x0 + x];
                 }
             }
-            cellSums[cy * cellsAcross + cx] = sum;
+            values[cy * across + cx] = (sum + 8) >> 4;
         }
     }
-    FinishBlock(w * h, s, q, cellSums, cellsAcross, cellsDown, sqrtTable, block);
+    CBlockSums sums;
+    const int32_t m = block.Mean;
+    for (int cy = 0; cy < down; cy++) {
+        for (int cx = 0; cx < across; cx++) {
+            const int32_t c = values[cy * across + cx];
+            if (cx > 0) {
+                sums.Horizontal += std::abs(c - values[cy * across + cx - 1]);
+            }
+            if (cy > 0) {
+                sums.Vertical += std::abs(c - values[(cy - 1) * across + cx]);
+            }
+            if (c >= m) {
+                sums.Above += (c - m) * (c - m);
+            } else {
+                sums.Below += (m - c) * (m - c);
+            }
+        }
+    }
+    SetCellStatistics(sums, across * down, sqrtTable, block);
 }
 
+// Four rows at a time: column sums in 16 bits, then pairs of columns twice over make the 4x4 cell sums.
 void MeasureFullBlockSSE2(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block)
 {
     const __m128i zero = _mm_setzero_si128();
-    // Keeps the first four bytes of each half, so that a byte-sum gives the left cell of each pair.
-    const __m128i leftCells = _mm_set_epi32(0, -1, 0, -1);
+    const __m128i ones = _mm_set1_epi16(1);
     __m128i squares = zero;
+    __m128i cellRows[CellsPerBlockSide];
     __m128i total = zero;
-    int32_t cellSums[CellsPerBlockSide * CellsPerBlockSide];
     for (int cy = 0; cy < CellsPerBlockSide; cy++) {
-        __m128i pairsA = zero;
-        __m128i leftA = zero;
-        __m128i pairsB = zero;
-        __m128i leftB = zero;
+        __m128i columns[4] = { zero, zero, zero, zero };
         for (int r = 0; r < 4; r++) {
             const uint8_t* p = rows[4 * cy + r] + x0;
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-            pairsA = _mm_add_epi64(pairsA, _mm_sad_epu8(a, zero));
-            leftA = _mm_add_epi64(leftA, _mm_sad_epu8(_mm_and_si128(a, leftCells), zero));
-            pairsB = _mm_add_epi64(pairsB, _mm_sad_epu8(b, zero));
-            leftB = _mm_add_epi64(leftB, _mm_sad_epu8(_mm_and_si128(b, leftCells), zero));
-            const __m128i a0 = _mm_unpacklo_epi8(a, zero);
-            const __m128i a1 = _mm_unpackhi_epi8(a, zero);
-            const __m128i b0 = _mm_unpacklo_epi8(b, zero);
-            const __m128i b1 = _mm_unpackhi_epi8(b, zero);
-            squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(a0, a0), _mm_madd_epi16(a1, a1)));
-            squares = _mm_add_epi32(squares, _mm_add_epi32(_mm_madd_epi16(b0, b0), _mm_madd_epi16(b1, b1)));
+            const __m128i words[4] = { _mm_unpacklo_epi8(a, zero), _mm_unpackhi_epi8(a, zero), _mm_unpacklo_epi8(b, zero),
+                _mm_unpackhi_epi8(b, zero) };
+            for (int i = 0; i < 4; i++) {
+                columns[i] = _mm_add_epi16(columns[i], words[i]);
+                squares = _mm_add_epi32(squares, _mm_madd_epi16(words[i], words[i]));
+            }
         }
-        total = _mm_add_epi64(total, _mm_add_epi64(pairsA, pairsB));
-        int32_t* cells = cellSums + cy * CellsPerBlockSide;
-        const __m128i halves[4] = { pairsA, leftA, pairsB, leftB };
-        int32_t lanes[4][2];
-        for (int i = 0; i < 4; i++) {
-            lanes[i][0] = _mm_cvtsi128_si32(halves[i]);
-            lanes[i][1] = _mm_cvtsi128_si32(_mm_srli_si128(halves[i], 8));
-        }
-        for (int half = 0; half < 2; half++) {
-            const int32_t* pairs = lanes[2 * half];
-            const int32_t* left = lanes[2 * half + 1];
-            cells[4 * half + 0] = left[0];
-            cells[4 * half + 1] = pairs[0] - left[0];
-            cells[4 * half + 2] = left[1];
-            cells[4 * half + 3] = pairs[1] - left[1];
-        }
+        // Column pairs (at most 2040), then pairs of pairs (at most 4080): the eight cell sums of the row.
+        const __m128i pairsA = _mm_packs_epi32(_mm_madd_epi16(columns[0], ones), _mm_madd_epi16(columns[1], ones));
+        const __m128i pairsB = _mm_packs_epi32(_mm_madd_epi16(columns[2], ones), _mm_madd_epi16(columns[3], ones));
+        const __m128i sums = _mm_packs_epi32(_mm_madd_epi16(pairsA, ones), _mm_madd_epi16(pairsB, ones));
+        total = _mm_add_epi32(total, _mm_madd_epi16(sums, ones));
+        cellRows[cy] = _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(8)), 4);
     }
-    const int32_t s = _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_srli_si128(total, 8));
+    const __m128i s2 = _mm_add_epi32(total, _mm_srli_si128(total, 8));
+    const int32_t s = _mm_cvtsi128_si32(_mm_add_epi32(s2, _mm_srli_si128(s2, 4)));
     const __m128i q2 = _mm_add_epi32(squares, _mm_srli_si128(squares, 8));
     const int32_t q = _mm_cvtsi128_si32(_mm_add_epi32(q2, _mm_srli_si128(q2, 4)));
-    FinishBlock(BinarizationBlockSize * BinarizationBlockSize, s, q, cellSums, CellsPerBlockSide, CellsPerBlockSide,
-        sqrtTable, block);
+    SetMeanAndDeviation(BinarizationBlockSize * BinarizationBlockSize, s, q, sqrtTable, block);
+    SetCellStatistics(SumCells(cellRows, block.Mean), CellsPerBlockSide * CellsPerBlockSide, sqrtTable, block);
 }
 
 int16_t* BinarizeRow(const uint8_t* row, int width, const CBlockInfo* blockRow, bool vectorPath, int16_t* out)
