@@ -7,6 +7,7 @@
 #include "coordinatesconverter.h"
 #include "gessoerror.h"
 #include "registry.h"
+#include "rotationmath.h"
 #include "regionmapping.h"
 
 namespace Gesso {
@@ -65,20 +66,9 @@ private:
 
 class CRotation final : public CPlaneConverter {
 public:
-    CRotation(const CSize& s, const CSize& r, const LObj::rational& angle) : CPlaneConverter(s, r), angle(angle)
+    CRotation(const CSize& s, const CSize& r, const LObj::rational& angle)
+        : CPlaneConverter(s, r), angle(angle), turn(TurnOf(angle))
     {
-        const LObj::rational turn = angle - LObj::rational(360) * LObj::rational((angle / LObj::rational(360)).Floor());
-        quarter = turn.Denominator() == 1 && turn.Numerator() % 90 == 0;
-        if (quarter) {
-            static const double cosines[4] = {1, 0, -1, 0};
-            static const double sines[4] = {0, 1, 0, -1};
-            cosine = cosines[turn.Numerator() / 90];
-            sine = sines[turn.Numerator() / 90];
-        } else {
-            const double radians = angle.ToDouble() * M_PI / 180.0;
-            cosine = std::cos(radians);
-            sine = std::sin(radians);
-        }
     }
     std::string Describe() const override { return "rotation " + Sizes(source, result) + " " + RationalText(angle); }
 
@@ -87,20 +77,18 @@ protected:
     CFPoint Forward(const CFPoint& p) const override
     {
         const double x = p.x - source.Width / 2.0, y = p.y - source.Height / 2.0;
-        return CFPoint(result.Width / 2.0 + cosine * x - sine * y, result.Height / 2.0 + sine * x + cosine * y);
+        return CFPoint(result.Width / 2.0 + turn.Cos * x - turn.Sin * y, result.Height / 2.0 + turn.Sin * x + turn.Cos * y);
     }
     CFPoint Back(const CFPoint& p) const override
     {
         const double x = p.x - result.Width / 2.0, y = p.y - result.Height / 2.0;
-        return CFPoint(source.Width / 2.0 + cosine * x + sine * y, source.Height / 2.0 - sine * x + cosine * y);
+        return CFPoint(source.Width / 2.0 + turn.Cos * x + turn.Sin * y, source.Height / 2.0 - turn.Sin * x + turn.Cos * y);
     }
-    bool OneToOne() const override { return quarter; }
+    bool OneToOne() const override { return turn.Quarter >= 0; }
 
 private:
     LObj::rational angle;
-    bool quarter;
-    double cosine;
-    double sine;
+    CTurn turn;
 };
 
 class CScaling final : public CPlaneConverter {

@@ -19,6 +19,19 @@
     GESSO_ROW(CoordinatesConvertersCreator, L"Image.CoordinatesConvertersCreator")               \
     GESSO_ROW(CompoundCoordinatesConverter, L"Image.CompoundCoordinatesConverter")               \
     GESSO_ROW(ImageFileServices, L"Image.Private.ImageFileServices")                             \
+    GESSO_ROW(ImageTransformationServices, L"Image.ImageTransformationServices")                 \
+    GESSO_ROW(ColorityLayersSplittingParams, L"Image.ColorityLayersSplittingParams")             \
+    GESSO_ROW(ReplacePaintRegions, L"Image.ReplacePaintRegions")                                 \
+    GESSO_ROW(StretchTransformer, L"Image.StretchTransformer")                                   \
+    GESSO_ROW(StretchParams, L"Image.StretchParams")                                             \
+    GESSO_ROW(RotationalImageTransformer, L"Image.RotationalImageTransformer")                   \
+    GESSO_ROW(RotationParams, L"Image.RotationParams")                                           \
+    GESSO_ROW(MainBinarizer, L"Image.MainBinarizer")                                             \
+    GESSO_ROW(BinarizationParams, L"Image.BinarizationParams")                                   \
+    GESSO_ROW(TextureSmoother, L"Image.TextureSmoother")                                         \
+    GESSO_ROW(RemovePerspectiveDistortion, L"Image.RemovePerspectiveDistortion")                 \
+    GESSO_ROW(SheetCropHypotesesGeneratorNew, L"Image.SheetCropHypotesesGeneratorNew")           \
+    GESSO_ROW(SheetCropHypotesesGeneratorParamsNew, L"Image.SheetCropHypotesesGeneratorParamsNew") \
     GESSO_ROW(Image, L"Image.Private.Image")                                                     \
     GESSO_ROW(ImageMetadata, L"Image.Private.ImageMetadata")
 

@@ -102,6 +102,19 @@ LObj::CPtr<CImage> NewWritableImage(int colority, const Image::IImageInfo* info,
     return LObj::CPtr<CImage>(new CImage(info, store.Ptr()));
 }
 
+void CopyRows(const Image::IImage* source, CImageStore* target)
+{
+    CImageRows rows(source);
+    for (int y = 0; y < rows.Height(); ++y) {
+        if (rows.Colority() == Image::C_BW) {
+            const int16_t* line = rows.Line(y);
+            target->CommitLine(y, line, LineLength(line));
+        } else {
+            std::memcpy(target->Row(y), rows.Row(y), target->RowBytes());
+        }
+    }
+}
+
 LObj::CPtr<Image::IImage> ImageFromPlane(int colority, const CPlane& plane, const Image::IImageInfo* info)
 {
     LObj::CPtr<CImage> image = NewWritableImage(colority, info);

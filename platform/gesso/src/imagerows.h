@@ -51,6 +51,9 @@ CPlane ReadPlane(const Image::IImage* image);
 // bitonal black where a byte is not 0.
 LObj::CPtr<Image::IImage> ImageFromPlane(int colority, const CPlane& plane, const Image::IImageInfo* info);
 
+// Copies every row of source into a writable store of the same colority and size.
+void CopyRows(const Image::IImage* source, CImageStore* target);
+
 // A new writable store and its image, of the info's size.
 LObj::CPtr<CImage> NewWritableImage(int colority, const Image::IImageInfo* info, int rowAlignment = 4);
 

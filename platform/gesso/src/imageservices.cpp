@@ -44,20 +44,6 @@ LObj::CPtr<Image::IImage> Filled(int colority, const Image::IImageInfo* info, co
     return LObj::CPtr<Image::IImage>(new CImage(info, store.Ptr()));
 }
 
-// Copies every row of source into a writable store of the same colority and size.
-void CopyRows(const Image::IImage* source, CImageStore* target)
-{
-    CImageRows rows(source);
-    for (int y = 0; y < rows.Height(); ++y) {
-        if (rows.Colority() == Image::C_BW) {
-            const int16_t* line = rows.Line(y);
-            target->CommitLine(y, line, LineLength(line));
-        } else {
-            std::memcpy(target->Row(y), rows.Row(y), target->RowBytes());
-        }
-    }
-}
-
 int BitonalBlack(int bwColor)
 {
     Require(bwColor == Image::BWC_Black || bwColor == Image::BWC_White, 404);

@@ -1,0 +1,165 @@
+// "Image.RotationalImageTransformer": quarter turns move pixels exactly; other angles sample the source at the
+// back-mapped centre of every result pixel, nearest or bilinear, the background outside.
+#include <algorithm>
+#include <cmath>
+#include "calllog.h"
+#include "coretransformer.h"
+#include "gessoerror.h"
+#include "imagerows.h"
+#include "registry.h"
+#include "rotationmath.h"
+
+namespace Gesso {
+
+namespace {
+
+int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+
+const Image::IImageRotationParams* Typed(const LObj::IObject* params)
+{
+    Require(params != nullptr, 750);
+    const Image::IImageRotationParams* typed = dynamic_cast<const Image::IImageRotationParams*>(params);
+    Require(typed != nullptr, 751);
+    return typed;
+}
+
+CSize RotatedSize(const CSize& s, const CTurn& turn)
+{
+    if (turn.Quarter >= 0) {
+        return turn.Quarter % 2 == 0 ? s : CSize(s.Height, s.Width);
+    }
+    const double c = std::fabs(turn.Cos), n = std::fabs(turn.Sin);
+    return CSize(std::max(1, RoundHalfAway(s.Width * c + s.Height * n)), std::max(1, RoundHalfAway(s.Width * n + s.Height * c)));
+}
+
+CPlane QuarterTurn(const CPlane& in, int quarter)
+{
+    CPlane out;
+    out.Channels = in.Channels;
+    out.Width = quarter % 2 == 0 ? in.Width : in.Height;
+    out.Height = quarter % 2 == 0 ? in.Height : in.Width;
+    out.Data.resize(in.Data.size());
+    const int c = in.Channels, w = in.Width, h = in.Height;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* from = in.Row(y);
+        for (int x = 0; x < w; ++x) {
+            int tx = x, ty = y;
+            if (quarter == 1) { // +90: (x, y) -> (H - 1 - y, x)
+                tx = h - 1 - y;
+                ty = x;
+            } else if (quarter == 2) {
+                tx = w - 1 - x;
+                ty = h - 1 - y;
+            } else if (quarter == 3) { // -90: (x, y) -> (y, W - 1 - x)
+                tx = y;
+                ty = w - 1 - x;
+            }
+            std::copy(from + x * c, from + x * c + c, out.Row(ty) + tx * c);
+        }
+    }
+    return out;
+}
+
+CPlane Turn(const CPlane& in, const CSize& size, const CTurn& turn, int mode, const uint8_t* background)
+{
+    CPlane out;
+    out.Channels = in.Channels;
+    out.Width = size.Width;
+    out.Height = size.Height;
+    out.Data.resize(static_cast<size_t>(size.Width) * size.Height * in.Channels);
+    const int c = in.Channels, w = in.Width, h = in.Height;
+    for (int y = 0; y < size.Height; ++y) {
+        uint8_t* to = out.Row(y);
+        const double dy = y + 0.5 - size.Height / 2.0;
+        for (int x = 0; x < size.Width; ++x) {
+            // The rotation converter's back map of the pixel centre.
+            const double dx = x + 0.5 - size.Width / 2.0;
+            const double px = w / 2.0 + turn.Cos * dx + turn.Sin * dy;
+            const double py = h / 2.0 - turn.Sin * dx + turn.Cos * dy;
+            const double fx = std::floor(px), fy = std::floor(py);
+            if (!(fx >= 0 && fx < w && fy >= 0 && fy < h)) {
+                std::copy(background, background + c, to + x * c);
+                continue;
+            }
+            if (mode == 0) {
+                const uint8_t* p = in.Row(static_cast<int>(fy)) + static_cast<int>(fx) * c;
+                std::copy(p, p + c, to + x * c);
+                continue;
+            }
+            const double u = px - 0.5, v = py - 0.5;
+            const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+            const double ax = u - x0, ay = v - y0;
+            const int xa = std::min(std::max(x0, 0), w - 1), xb = std::min(std::max(x0 + 1, 0), w - 1);
+            const int ya = std::min(std::max(y0, 0), h - 1), yb = std::min(std::max(y0 + 1, 0), h - 1);
+            for (int ch = 0; ch < c; ++ch) {
+                const double top = (1 - ax) * in.Row(ya)[xa * c + ch] + ax * in.Row(ya)[xb * c + ch];
+                const double bottom = (1 - ax) * in.Row(yb)[xa * c + ch] + ax * in.Row(yb)[xb * c + ch];
+                const double value = std::floor((1 - ay) * top + ay * bottom + 0.5);
+                to[x * c + ch] = static_cast<uint8_t>(std::min(255.0, std::max(0.0, value)));
+            }
+        }
+    }
+    return out;
+}
+
+char Hex(unsigned v) { return "0123456789ABCDEF"[v & 15]; }
+
+std::string PackedText(uint32_t packed)
+{
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        text += Hex(packed >> shift);
+    }
+    return text;
+}
+
+} // namespace
+
+class CRotationalImageTransformer final : public CCoreTransformer {
+public:
+    void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
+        Image::ICompoundCoordinatesConverter* converters) override
+    {
+        Require(image != nullptr, 752);
+        const Image::IImageRotationParams* typed = Typed(params);
+        AppendConverter(image, params, converters);
+        const CTurn turn = TurnOf(typed->GetAngle());
+        const CSize size = RotatedSize(SizeOf(image), turn);
+        const int colority = image->GetColority();
+        const Image::CColor colour = typed->GetBackgroundColor();
+        uint8_t background[3] = {colour.Blue, colour.Green, colour.Red};
+        if (colority == Image::C_Gray) {
+            background[0] = colour.InkDensity;
+        } else if (colority == Image::C_BW) {
+            background[0] = colour.IsLight ? 0 : 255;
+        }
+        const CPlane source = ReadPlane(image);
+        const int mode = colority == Image::C_BW ? 0 : typed->GetInterpolationMode();
+        const CPlane turned = turn.Quarter >= 0 ? QuarterTurn(source, turn.Quarter) : Turn(source, size, turn, mode, background);
+        result = ImageFromPlane(colority, turned, ResultInfo(image, size).Ptr());
+        Log("Image.RotationalImageTransformer", image, size,
+            "angle=" + RationalText(typed->GetAngle()) + " bg=" + PackedText(colour.Packed) + " opt="
+                + std::to_string(typed->GetInterpolationMode()) + "," + std::to_string(typed->GetReservedOption()),
+            converters != nullptr);
+    }
+
+    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
+        const LObj::IObject* params) override
+    {
+        const Image::IImageRotationParams* typed = Typed(params);
+        return Creator()->CreateRotation(sourceSize, RotatedSize(sourceSize, TurnOf(typed->GetAngle())), typed->GetAngle());
+    }
+
+    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override
+    {
+        if (params == nullptr) {
+            return false;
+        }
+        resultSize = RotatedSize(sourceSize, TurnOf(Typed(params)->GetAngle()));
+        return true;
+    }
+};
+
+} // namespace Gesso
+
+GESSO_CREATE_FUNCTION(RotationalImageTransformer, Gesso::CRotationalImageTransformer)

@@ -1,0 +1,222 @@
+// "Image.StretchTransformer": resizing to a scale or an exact size; mode 0 averages the covered source area,
+// mode 1 mixes the four nearest pixels; bitonal images take the covered majority or the nearest pixel.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include "calllog.h"
+#include "coretransformer.h"
+#include "gessoerror.h"
+#include "imagerows.h"
+#include "registry.h"
+
+namespace Gesso {
+
+namespace {
+
+int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
+
+uint8_t ToByte(double v)
+{
+    const double r = std::floor(v + 0.5);
+    return static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+struct CTarget {
+    CSize Size;
+    int XRes = 0;
+    int YRes = 0;
+    int Mode = 0;
+    std::string Text;
+};
+
+const Image::IStretchParams* Typed(const LObj::IObject* params)
+{
+    Require(params != nullptr, 740);
+    const Image::IStretchParams* typed = dynamic_cast<const Image::IStretchParams*>(params);
+    Require(typed != nullptr, 741);
+    return typed;
+}
+
+CTarget TargetOf(const CSize& source, int xRes, int yRes, const Image::IStretchParams* params)
+{
+    CTarget target;
+    target.Mode = params->GetMode();
+    if (params->GetResultSize(target.Size, target.XRes, target.YRes)) {
+        Require(target.Size.Width >= 1 && target.Size.Height >= 1, 742);
+        target.Text = "size=" + SizeText(target.Size) + " res=" + std::to_string(target.XRes) + "x"
+            + std::to_string(target.YRes);
+    } else {
+        const double f = params->GetScale();
+        Require(f > 0 && std::isfinite(f), 743);
+        target.Size = CSize(std::max(1, RoundHalfAway(source.Width * f)), std::max(1, RoundHalfAway(source.Height * f)));
+        target.XRes = RoundHalfAway(xRes * f);
+        target.YRes = RoundHalfAway(yRes * f);
+        target.Text = "scale=" + DoubleText(f);
+    }
+    target.Text += " mode=" + std::to_string(target.Mode);
+    return target;
+}
+
+// Source pixels covering result pixel k of n along a side of m pixels: [k·m/n, (k+1)·m/n), with overlaps.
+struct CSpan {
+    int First = 0;
+    std::vector<double> Weights;
+};
+
+std::vector<CSpan> AreaSpans(int m, int n)
+{
+    std::vector<CSpan> spans(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double a = double(k) * m / n, b = double(k + 1) * m / n;
+        CSpan& span = spans[static_cast<size_t>(k)];
+        span.First = std::min(m - 1, static_cast<int>(std::floor(a)));
+        for (int i = span.First; i < m && i < b; ++i) {
+            const double overlap = std::min(double(i + 1), b) - std::max(double(i), a);
+            span.Weights.push_back(std::max(overlap, 0.0));
+        }
+    }
+    return spans;
+}
+
+// Area averages of a plane (channels interleaved), one result value per channel, as doubles.
+std::vector<double> AreaAverage(const CPlane& in, const CSize& size)
+{
+    const int c = in.Channels;
+    const std::vector<CSpan> xs = AreaSpans(in.Width, size.Width), ys = AreaSpans(in.Height, size.Height);
+    std::vector<double> out(static_cast<size_t>(size.Width) * size.Height * c, 0.0);
+    std::vector<double> across(static_cast<size_t>(size.Width) * c);
+    std::vector<double> sum(across.size());
+    for (int y = 0; y < size.Height; ++y) {
+        const CSpan& sy = ys[static_cast<size_t>(y)];
+        std::fill(sum.begin(), sum.end(), 0.0);
+        double ySum = 0;
+        for (size_t j = 0; j < sy.Weights.size(); ++j) {
+            const uint8_t* row = in.Row(sy.First + static_cast<int>(j));
+            for (int x = 0; x < size.Width; ++x) {
+                const CSpan& sx = xs[static_cast<size_t>(x)];
+                for (int ch = 0; ch < c; ++ch) {
+                    double v = 0;
+                    for (size_t i = 0; i < sx.Weights.size(); ++i) {
+                        v += sx.Weights[i] * row[(sx.First + static_cast<int>(i)) * c + ch];
+                    }
+                    sum[static_cast<size_t>(x) * c + ch] += sy.Weights[j] * v;
+                }
+            }
+            ySum += sy.Weights[j];
+        }
+        for (int x = 0; x < size.Width; ++x) {
+            double xSum = 0;
+            for (double w : xs[static_cast<size_t>(x)].Weights) {
+                xSum += w;
+            }
+            for (int ch = 0; ch < c; ++ch) {
+                out[(static_cast<size_t>(y) * size.Width + x) * c + ch] = sum[static_cast<size_t>(x) * c + ch] / (xSum * ySum);
+            }
+        }
+    }
+    return out;
+}
+
+// Bilinear source position of result pixel k: (k + 0.5)·m/n − 0.5, clamped to the pixels.
+struct CTap {
+    int I0, I1;
+    double F;
+};
+
+std::vector<CTap> Taps(int m, int n)
+{
+    std::vector<CTap> taps(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const double s = std::min(std::max((k + 0.5) * m / n - 0.5, 0.0), double(m - 1));
+        const int i0 = static_cast<int>(std::floor(s));
+        taps[static_cast<size_t>(k)] = CTap{i0, std::min(i0 + 1, m - 1), s - i0};
+    }
+    return taps;
+}
+
+CPlane Stretch(const CPlane& in, const CSize& size, int mode, bool bitonal)
+{
+    CPlane out;
+    out.Width = size.Width;
+    out.Height = size.Height;
+    out.Channels = in.Channels;
+    out.Data.assign(static_cast<size_t>(size.Width) * size.Height * in.Channels, 0);
+    if (in.Width == 0 || in.Height == 0) {
+        return out; // nothing to sample: white
+    }
+    if (mode == 0) {
+        const std::vector<double> averages = AreaAverage(in, size);
+        for (size_t i = 0; i < averages.size(); ++i) {
+            // Bitonal planes hold 255 for black: black where at least half the footprint is black.
+            out.Data[i] = bitonal ? (averages[i] >= 127.5 ? 255 : 0) : ToByte(averages[i]);
+        }
+        return out;
+    }
+    const int c = in.Channels;
+    if (bitonal) {
+        for (int y = 0; y < size.Height; ++y) {
+            const int sy = std::min(in.Height - 1, static_cast<int>(std::floor((y + 0.5) * in.Height / size.Height)));
+            for (int x = 0; x < size.Width; ++x) {
+                const int sx = std::min(in.Width - 1, static_cast<int>(std::floor((x + 0.5) * in.Width / size.Width)));
+                out.Row(y)[x] = in.Row(sy)[sx];
+            }
+        }
+        return out;
+    }
+    const std::vector<CTap> xs = Taps(in.Width, size.Width), ys = Taps(in.Height, size.Height);
+    for (int y = 0; y < size.Height; ++y) {
+        const CTap& ty = ys[static_cast<size_t>(y)];
+        const uint8_t* r0 = in.Row(ty.I0);
+        const uint8_t* r1 = in.Row(ty.I1);
+        uint8_t* to = out.Row(y);
+        for (int x = 0; x < size.Width; ++x) {
+            const CTap& tx = xs[static_cast<size_t>(x)];
+            for (int ch = 0; ch < c; ++ch) {
+                const double top = (1 - tx.F) * r0[tx.I0 * c + ch] + tx.F * r0[tx.I1 * c + ch];
+                const double bottom = (1 - tx.F) * r1[tx.I0 * c + ch] + tx.F * r1[tx.I1 * c + ch];
+                to[x * c + ch] = ToByte((1 - ty.F) * top + ty.F * bottom);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class CStretchTransformer final : public CCoreTransformer {
+public:
+    void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
+        Image::ICompoundCoordinatesConverter* converters) override
+    {
+        Require(image != nullptr, 744);
+        const Image::IStretchParams* typed = Typed(params);
+        AppendConverter(image, params, converters);
+        LObj::CPtr<Image::IImageInfo> info = image->GetImageInfo();
+        const CTarget target = TargetOf(SizeOf(image), info->GetHorizontalResolution(), info->GetVerticalResolution(), typed);
+        Require(target.Mode == 0 || target.Mode == 1, 745);
+        const int colority = image->GetColority();
+        const CPlane stretched = Stretch(ReadPlane(image), target.Size, target.Mode, colority == Image::C_BW);
+        result = ImageFromPlane(colority, stretched, ResultInfo(image, target.Size, target.XRes, target.YRes).Ptr());
+        Log("Image.StretchTransformer", image, target.Size, target.Text, converters != nullptr);
+    }
+
+    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
+        const LObj::IObject* params) override
+    {
+        const CTarget target = TargetOf(sourceSize, 0, 0, Typed(params));
+        return Creator()->CreateScaling(sourceSize, target.Size);
+    }
+
+    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override
+    {
+        if (params == nullptr) {
+            return false;
+        }
+        resultSize = TargetOf(sourceSize, 0, 0, Typed(params)).Size;
+        return true;
+    }
+};
+
+} // namespace Gesso
+
+GESSO_CREATE_FUNCTION(StretchTransformer, Gesso::CStretchTransformer)
