@@ -8,20 +8,11 @@
 #include <stdexcept>
 #include <unistd.h>
 #include <crt/crt.h>
+#include "support/testimages.h"
 
 namespace ImageFileTest {
 
 namespace {
-
-template <class T> LObj::CPtr<T> CreateAs(const wchar_t* name)
-{
-    LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
-    T* typed = dynamic_cast<T*>(object.Ptr());
-    if (typed == nullptr) {
-        throw std::runtime_error("nothing of the expected interface is registered as " + LObj::CUnicodeString(name).ToUtf8());
-    }
-    return LObj::CPtr<T>(typed);
-}
 
 void Put16(std::vector<uint8_t>& v, size_t at, uint32_t x)
 {
@@ -55,12 +46,12 @@ void AddChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
 
 LObj::CPtr<Image::IImageFileServices> FileServices()
 {
-    return CreateAs<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
+    return TestSupport::Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
 }
 
 LObj::CPtr<Image::IImage> MakeImage(const CPicture& p)
 {
-    LObj::CPtr<Image::IImageServices> services = CreateAs<Image::IImageServices>(L"Image.ImageServices");
+    LObj::CPtr<Image::IImageServices> services = TestSupport::Create<Image::IImageServices>(L"Image.ImageServices");
     LObj::CPtr<Image::IImageInfo> info = services->CreateImageInfo(p.Width, p.Height, p.XResolution, p.YResolution,
         nullptr, nullptr);
     LObj::CPtr<Image::IImage> image;
@@ -248,14 +239,31 @@ uint32_t Crc32(const uint8_t* data, size_t size)
 }
 
 std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std::vector<uint8_t>& samples,
-    int bitDepth, const std::vector<uint8_t>& palette)
+    int bitDepth, const std::vector<uint8_t>& palette, bool interlaced)
 {
     const int channels = colorType == 2 ? 3 : (colorType == 4 ? 2 : (colorType == 6 ? 4 : 1));
     const size_t rowBytes = (static_cast<size_t>(width) * channels * bitDepth + 7) / 8;
     std::vector<uint8_t> raw;
-    for (int y = 0; y < height; y++) {
-        raw.push_back(0); // filter: none
-        raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
+    if (!interlaced) {
+        for (int y = 0; y < height; y++) {
+            raw.push_back(0); // filter: none
+            raw.insert(raw.end(), samples.begin() + y * rowBytes, samples.begin() + (y + 1) * rowBytes);
+        }
+    } else {
+        // Adam7 passes (8-bit samples only): start and step of x and y.
+        const int passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+        for (const auto& pass : passes) {
+            for (int y = pass[2]; y < height; y += pass[3]) {
+                if (pass[0] >= width) {
+                    break;
+                }
+                raw.push_back(0);
+                for (int x = pass[0]; x < width; x += pass[1]) {
+                    const size_t at = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * channels;
+                    raw.insert(raw.end(), samples.begin() + at, samples.begin() + at + channels);
+                }
+            }
+        }
     }
     // zlib stream of stored blocks, then Adler-32.
     std::vector<uint8_t> z = {0x78, 0x01};
@@ -283,7 +291,8 @@ std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std
     std::vector<uint8_t> ihdr;
     PutBE32(ihdr, static_cast<uint32_t>(width));
     PutBE32(ihdr, static_cast<uint32_t>(height));
-    ihdr.insert(ihdr.end(), {static_cast<uint8_t>(bitDepth), static_cast<uint8_t>(colorType), 0, 0, 0});
+    ihdr.insert(ihdr.end(), {static_cast<uint8_t>(bitDepth), static_cast<uint8_t>(colorType), 0, 0,
+                                static_cast<uint8_t>(interlaced ? 1 : 0)});
     AddChunk(png, "IHDR", ihdr);
     if (!palette.empty()) {
         AddChunk(png, "PLTE", palette);

@@ -38,7 +38,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 uint32_t Crc32(const uint8_t* data, size_t size);
 // A PNG with stored deflate blocks, samples (and palette entries, R, G, B) as in the file.
 std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std::vector<uint8_t>& samples,
-    int bitDepth = 8, const std::vector<uint8_t>& palette = {});
+    int bitDepth = 8, const std::vector<uint8_t>& palette = {}, bool interlaced = false);
 // Recomputes every chunk's CRC where the chunk structure is intact.
 void FixPngCrcs(std::vector<uint8_t>& png);
 // An uncompressed little-endian TIFF of one strip with the given photometric, bits and samples.

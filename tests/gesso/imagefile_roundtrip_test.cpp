@@ -15,6 +15,12 @@ struct CRoundTrip {
     bool keepsResolution;
 };
 
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
 // Mean and largest difference of two pictures of one size and colority.
 void Differences(const CPicture& a, const CPicture& b, double& mean, int& largest)
 {
@@ -212,6 +218,25 @@ TEST(ImageFileConventions, HandMadeFiles)
     bw.Data = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
     FileServices()->SaveImage(MakeImage(bw).Ptr(), Wide(TempPath("w.pbm")));
     EXPECT_EQ((std::vector<uint8_t>{'P', '4', '\n', '1', '0', ' ', '1', '\n', 0xA0, 0x40}), ReadBytes(TempPath("w.pbm")));
+}
+
+// An interlaced PNG gives the same pixels as the plain one.
+TEST(ImageFileConventions, InterlacedPng)
+{
+    const CPicture picture = RandomPicture(Image::C_RGB, 19, 13, 8);
+    std::vector<uint8_t> samples(picture.Data.size());
+    for (size_t i = 0; i < samples.size(); i += 3) {
+        samples[i] = picture.Data[i + 2];
+        samples[i + 1] = picture.Data[i + 1];
+        samples[i + 2] = picture.Data[i];
+    }
+    const std::string path = TempPath("interlaced.png");
+    WriteBytes(path, HandMadePng(2, picture.Width, picture.Height, samples, 8, {}, true));
+    const CPicture loaded = ReadPicture(FileServices()->LoadImage(Wide(path)).Ptr());
+    EXPECT_EQ(Image::C_RGB, loaded.Colority);
+    EXPECT_EQ(picture.Data, loaded.Data);
+    WriteBytes(path, Cut(HandMadePng(2, picture.Width, picture.Height, samples, 8, {}, true), 300));
+    EXPECT_THROW(FileServices()->LoadImage(Wide(path)), LObj::CCheckError);
 }
 
 } // namespace

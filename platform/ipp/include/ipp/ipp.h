@@ -46,7 +46,13 @@ IPP_API IppStatus ippiFilterSobelHorizBorder_8u16s_C1R(const Ipp8u* src, int src
 IPP_API IppStatus ippiCanny_16s8u_C1R(Ipp16s* dx, int dxStep, Ipp16s* dy, int dyStep, Ipp8u* edges, int edgeStep,
     IppiSize roi, Ipp32f low, Ipp32f high, Ipp8u* buffer);
 
-/* Test hooks. */
+/* Test hooks, thread-safe.
+ * ForceStatus: the next `calls` calls of `function` ("*" for all; calls -1 = until reset) return `status`.
+ * A forced error writes no output; a forced warning does the work and then returns it. A named force
+ * takes precedence over "*". The allocators give null for a forced error and ignore warnings;
+ * ippsFree is never forced.
+ * GetCallCount("*") gives the total over all functions. Reset clears forces, pending allocation
+ * failures and call counts; live allocations stay counted, since those blocks still exist. */
 IPP_API void ippStub_ForceStatus(const char* function, IppStatus status, int calls);
 IPP_API void ippStub_FailNextAllocations(int n);
 IPP_API int ippStub_GetCallCount(const char* function);
