@@ -1,5 +1,6 @@
 // The factory: rows by name and type identity, duplicates, withdrawal and creation from many threads.
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -99,7 +100,9 @@ TEST(RegistryTest, CreationRunsOnManyThreadsWhileRowsComeAndGo)
             }
         });
     }
-    for (int i = 0; i < 2000; ++i) {
+    // Rows come and go until the workers have created enough, or for ten seconds at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0; i < 2000 || (created.load() < 5000 && std::chrono::steady_clock::now() < deadline); ++i) {
         LObj::RegisterCreateObjectFunction(CreateSecond, typeid(CSecond), L"RegistryTest.Coming");
         LObj::UnregisterCreateObjectFunction(typeid(CSecond));
     }
@@ -107,7 +110,7 @@ TEST(RegistryTest, CreationRunsOnManyThreadsWhileRowsComeAndGo)
     for (auto& worker : workers) {
         worker.join();
     }
-    EXPECT_GT(created.load(), 0);
+    EXPECT_GE(created.load(), 5000);
     LObj::UnregisterCreateObjectFunction(typeid(CFirst));
 }
 

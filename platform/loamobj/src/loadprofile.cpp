@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstring>
+#include "loamobj/unicodestring.h"
 
 namespace LObj {
 namespace Detail {
@@ -153,24 +154,6 @@ private:
         name = text.substr(start, pos - start);
         return !name.empty() && !(name[0] >= '0' && name[0] <= '9') && name[0] != '-' && name[0] != '.';
     }
-    static void AppendUtf8(std::string& out, uint32_t c)
-    {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
     static bool DecodeEntities(const std::string& raw, std::string& out)
     {
         out.clear();
@@ -221,7 +204,7 @@ private:
                 if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
                     return false;
                 }
-                AppendUtf8(out, c);
+                out += LObj::CUnicodeString(std::wstring(1, static_cast<wchar_t>(c))).ToUtf8();
             } else {
                 return false;
             }

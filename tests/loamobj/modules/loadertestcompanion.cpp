@@ -32,24 +32,9 @@ class CCompanionObject : public LObj::IObject {
 LoaderTest::CRegistration companionRegistration(LoaderTest::Create<CCompanionObject>, typeid(CCompanionObject),
     L"LoaderTest.Companion");
 
-void DoNothing() {}
-
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int LoamModuleEntry(void* instance, int reason)
 {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        LoaderTest::NoteEvent(L"companion entry attach");
-        LObj::RegisterModule(instance, DoNothing, DoNothing);
-        LObj::EndStaticPart();
-        return LObj::HasStaticPartError() ? FALSE : TRUE;
-    case DLL_PROCESS_DETACH:
-        LoaderTest::NoteEvent(L"companion entry detach");
-        LObj::BeginStaticPart();
-        LObj::UnregisterModule(instance);
-        return TRUE;
-    default:
-        return TRUE;
-    }
+    return LoaderTest::ModuleEntry(L"companion", instance, reason);
 }

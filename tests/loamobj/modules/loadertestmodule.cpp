@@ -96,24 +96,9 @@ LoaderTest::CRegistration betaRegistration(LoaderTest::Create<CBeta>, typeid(CBe
 CResourceModule resourceModule;
 CVersionCheck versionCheck;
 
-void DoNothing() {}
-
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int LoamModuleEntry(void* instance, int reason)
 {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        LoaderTest::NoteEvent(L"module entry attach");
-        LObj::RegisterModule(instance, DoNothing, DoNothing);
-        LObj::EndStaticPart();
-        return LObj::HasStaticPartError() ? FALSE : TRUE;
-    case DLL_PROCESS_DETACH:
-        LoaderTest::NoteEvent(L"module entry detach");
-        LObj::BeginStaticPart();
-        LObj::UnregisterModule(instance);
-        return TRUE;
-    default:
-        return TRUE;
-    }
+    return LoaderTest::ModuleEntry(L"module", instance, reason);
 }

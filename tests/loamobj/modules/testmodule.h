@@ -38,4 +38,25 @@ private:
     const wchar_t* name;
 };
 
+inline void DoNothing() {}
+
+// The module entry of a real module, noting "<who> entry attach" and "<who> entry detach".
+inline int ModuleEntry(const std::wstring& who, void* instance, int reason)
+{
+    switch (reason) {
+    case DLL_PROCESS_ATTACH:
+        NoteEvent((who + L" entry attach").c_str());
+        LObj::RegisterModule(instance, DoNothing, DoNothing);
+        LObj::EndStaticPart();
+        return LObj::HasStaticPartError() ? FALSE : TRUE;
+    case DLL_PROCESS_DETACH:
+        NoteEvent((who + L" entry detach").c_str());
+        LObj::BeginStaticPart();
+        LObj::UnregisterModule(instance);
+        return TRUE;
+    default:
+        return TRUE;
+    }
+}
+
 } // namespace LoaderTest
