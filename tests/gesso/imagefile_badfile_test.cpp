@@ -122,6 +122,38 @@ TEST(ImageFileBadFiles, EachGivesItsCheck)
     EXPECT_EQ("", printed);
 }
 
+// The largest sizes pass, one more is refused: bitonal sides below 32767, gray and colour sides up to
+// 65535 and at most 1 GiB of pixels.
+TEST(ImageFileBadFiles, SizeLimits)
+{
+    struct {
+        const char* name;
+        std::string head;
+        size_t dataBytes;
+        bool loads;
+    } cases[] = {
+        {"l1.pbm", "P4 32766 1\n", 4096, true},
+        {"l2.pbm", "P4 32767 1\n", 4096, false},
+        {"l3.pbm", "P4 1 32767\n", 32767, false},
+        {"l4.pgm", "P5 65535 1 255\n", 65535, true},
+        {"l5.pgm", "P5 65536 1 255\n", 65536, false},
+        {"l6.pgm", "P5 65535 16385 255\n", 0, false},
+        {"l7.ppm", "P6 21846 16384 255\n", 0, false},
+    };
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    for (const auto& c : cases) {
+        const std::string path = TempPath(c.name);
+        std::vector<uint8_t> bytes = Text(c.head);
+        bytes.resize(bytes.size() + c.dataBytes, 0);
+        WriteBytes(path, bytes);
+        if (c.loads) {
+            EXPECT_NO_THROW(files->LoadImage(Wide(path))) << c.name;
+        } else {
+            EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(Wide(path)); }, kUnsupported, Wide(path))) << c.name;
+        }
+    }
+}
+
 TEST(ImageFileBadFiles, MissingFileAndBadSaves)
 {
     LObj::CPtr<Image::IImageFileServices> files = FileServices();

@@ -1,5 +1,6 @@
 // Image files: every format and colority saved and loaded back, and the file conventions on hand-made files.
 #include <cstdlib>
+#include <thread>
 #include <gesso/test_hooks.h>
 #include "imagefile_helpers.h"
 
@@ -127,6 +128,51 @@ TEST(ImageFileRoundTrip, BitonalTiffIsGroup4)
     EXPECT_EQ(Image::C_BW, loaded.Colority);
     EXPECT_EQ(600, loaded.XResolution);
     EXPECT_EQ(picture.Data, loaded.Data);
+}
+
+// The codecs keep no shared state: files load on several threads at once with the same result.
+TEST(ImageFileRoundTrip, ParallelLoads)
+{
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    std::vector<std::string> paths;
+    std::vector<CPicture> expected;
+    const struct {
+        const char* name;
+        int colority;
+    } kinds[] = {{"p.png", Image::C_RGB}, {"p.tif", Image::C_BW}, {"p.jpg", Image::C_Gray}, {"p.pgm", Image::C_Gray}};
+    for (const auto& k : kinds) {
+        paths.push_back(TempPath(k.name));
+        files->SaveImage(MakeImage(RandomPicture(k.colority, 150, 60, 21, true)).Ptr(), Wide(paths.back()));
+        expected.push_back(ReadPicture(files->LoadImage(Wide(paths.back())).Ptr()));
+    }
+    // Damaged copies too, so that error handlers run side by side.
+    for (size_t i = 0; i < 3; i++) {
+        std::vector<uint8_t> bytes = ReadBytes(paths[i]);
+        bytes.resize(bytes.size() / 2);
+        paths.push_back(TempPath(std::string("cut-") + kinds[i].name));
+        WriteBytes(paths.back(), bytes);
+    }
+    std::vector<int> failures(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; t++) {
+        threads.emplace_back([&, t] {
+            LObj::CPtr<Image::IImageFileServices> own = FileServices();
+            for (int round = 0; round < 20; round++) {
+                for (size_t i = 0; i < paths.size(); i++) {
+                    try {
+                        const CPicture got = ReadPicture(own->LoadImage(Wide(paths[i])).Ptr());
+                        failures[t] += i >= expected.size() || got.Data != expected[i].Data;
+                    } catch (const LObj::CCheckError&) {
+                        failures[t] += i < expected.size();
+                    }
+                }
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(std::vector<int>(8, 0), failures);
 }
 
 // Resolutions survive the unit conversions of each format; 0 is left out and reads back as the default.
