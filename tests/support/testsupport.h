@@ -3,8 +3,10 @@
 //   that count their calls), plain pixel arrays, a pixel-by-pixel comparison with a readable diff, the expander
 //   between bitonal lines and pixels, regions from ASCII art;
 // - testreports.h: matchers for internal errors by (file, line) and checks by (name, first parameter);
-// - testconverters.h: the converter-chain inspector.
+// - testconverters.h: the converter-chain inspector;
+// - testarchives.h: objects stored to bytes and loaded back.
 #pragma once
+#include "testarchives.h"
 #include "testconverters.h"
 #include "testimages.h"
 #include "testreports.h"

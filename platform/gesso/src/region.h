@@ -12,8 +12,8 @@ namespace Gesso {
 class CRegion final : public Image::IRegion {
 public:
     // Coordinates of pixels lie in [lowestX, highestX); run ends up to highestX.
-    static const int lowestX = -32767;
-    static const int highestX = 32767;
+    static constexpr int lowestX = -32767;
+    static constexpr int highestX = 32767;
 
     CRegion() = default;
 
