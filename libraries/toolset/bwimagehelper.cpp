@@ -57,10 +57,10 @@ void CopyRLEImageToData(CRLEImage& data, const IImage* image)
         room -= words;
         reader->ReleaseLine(y);
     }
-    data = block;
-    if (!data.IsValid()) {
+    if (!block.IsValid()) {
         LObj::GenerateInternalError("bwimagehelper", 168);
     }
+    data = block;
 }
 
 void CreateRLEImageFromData(LObj::CPtr<IImage>& image, CRLEImage& data, int resolution)
