@@ -236,6 +236,22 @@ TEST_F(LoaderTest, ASecondLoadIsCountedAndTheLastUnloadUnloads)
     LObj::UnloadModule(first);
 }
 
+TEST_F(LoaderTest, AHardLinkToALoadedModuleIsThatModule)
+{
+    // Beside the module, since a hard link stays on one file system.
+    const std::string linked = BinFolder() + "loader-test-link-" + std::to_string(getpid()) + ".so";
+    ASSERT_EQ(link(ModulePath.c_str(), linked.c_str()), 0);
+    const HINSTANCE module = LObj::LoadModule(LObj::CUnicodeString::FromUtf8(ModulePath));
+    EXPECT_EQ(LObj::LoadModule(LObj::CUnicodeString::FromUtf8(linked)), module);
+    EXPECT_EQ(TakeEvents(), Join({CompanionLoadEvents, ModuleLoadEvents}));
+    LObj::UnloadModule(module);
+    EXPECT_TRUE(InProcess(ModulePath));
+    LObj::UnloadModule(module);
+    EXPECT_EQ(TakeEvents(), Join({ModuleUnloadEvents, CompanionUnloadEvents}));
+    ExpectNothingOfTheModules();
+    unlink(linked.c_str());
+}
+
 TEST_F(LoaderTest, AModuleLoadsAgainAfterItsUnloadFromAnotherFile)
 {
     const HINSTANCE first = LObj::LoadModule(LObj::CUnicodeString::FromUtf8(ModulePath));

@@ -118,14 +118,16 @@ void LeaveLoaderRecordMode()
     }
 }
 
-const std::vector<Test::CReport>& ThreadReports()
+std::vector<Test::CReport> TakeThreadReports()
 {
-    return Record().reports;
+    std::vector<Test::CReport> reports;
+    reports.swap(Record().reports);
+    return reports;
 }
 
-void ClearThreadReports()
+void RestoreThreadReports(std::vector<Test::CReport> reports)
 {
-    Record().reports.clear();
+    Record().reports = std::move(reports);
 }
 
 } // namespace Detail

@@ -63,17 +63,18 @@ private:
 };
 
 // Reports made while a module's statics and entry run are recorded, so a failure fails the load.
+// The thread's earlier list is put back afterwards, in case a load runs inside another module's load.
 class CRecordMode {
 public:
-    explicit CRecordMode(CLoader& loader) : loader(loader)
+    explicit CRecordMode(CLoader& loader) : loader(loader), outer(Detail::TakeThreadReports())
     {
         Detail::EnterLoaderRecordMode();
-        Detail::ClearThreadReports();
     }
     ~CRecordMode()
     {
-        const std::vector<Test::CReport>& reports = Detail::ThreadReports();
+        const std::vector<Test::CReport> reports = Detail::TakeThreadReports();
         loader.operationReports.insert(loader.operationReports.end(), reports.begin(), reports.end());
+        Detail::RestoreThreadReports(std::move(outer));
         Detail::LeaveLoaderRecordMode();
     }
     CRecordMode(const CRecordMode&) = delete;
@@ -81,6 +82,7 @@ public:
 
 private:
     CLoader& loader;
+    std::vector<Test::CReport> outer;
 };
 
 std::string RealPath(const std::string& path)
@@ -98,6 +100,16 @@ CLoadedModule* FindByPath(CLoader& loader, const std::string& path)
 {
     for (CLoadedModule& module : loader.modules) {
         if (module.path == path) {
+            return &module;
+        }
+    }
+    return nullptr;
+}
+
+CLoadedModule* FindByBase(CLoader& loader, HINSTANCE base)
+{
+    for (CLoadedModule& module : loader.modules) {
+        if (module.base == base) {
             return &module;
         }
     }
@@ -145,9 +157,14 @@ HINSTANCE LoadLocked(CLoader& loader, const std::string& requestedPath)
     // Already in the process (a program linked against it): only counted, its entry is not ours to call.
     if (void* present = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         const HINSTANCE base = BaseOf(present);
-        if (base == nullptr) {
+        CLoadedModule* loaded = FindByBase(loader, base);
+        if (base == nullptr || loaded != nullptr) {
+            // Without a marker it is no module; with a known base it is one of ours under another name.
             dlclose(present);
-            return nullptr;
+            if (loaded != nullptr) {
+                ++loaded->count;
+            }
+            return base;
         }
         CLoadedModule module;
         module.path = path;
@@ -214,15 +231,12 @@ HINSTANCE LoadLocked(CLoader& loader, const std::string& requestedPath)
 
 void UnloadLocked(CLoader& loader, HINSTANCE base)
 {
-    auto found = loader.modules.begin();
-    while (found != loader.modules.end() && found->base != base) {
-        ++found;
-    }
-    if (found == loader.modules.end() || --found->count > 0) {
+    CLoadedModule* found = FindByBase(loader, base);
+    if (found == nullptr || --found->count > 0) {
         return;
     }
     const CLoadedModule module = *found;
-    loader.modules.erase(found);
+    loader.modules.erase(loader.modules.begin() + (found - loader.modules.data()));
     if (module.entry != nullptr) {
         CRecordMode recordMode(loader);
         CallEntry(module.entry, module.base, DLL_PROCESS_DETACH);

@@ -8,9 +8,9 @@ namespace Detail {
 
 void EnterLoaderRecordMode();
 void LeaveLoaderRecordMode();
-// The reports recorded on this thread since the list was last cleared.
-const std::vector<Test::CReport>& ThreadReports();
-void ClearThreadReports();
+// Takes the reports recorded on this thread, leaving its list empty, and puts a list back.
+std::vector<Test::CReport> TakeThreadReports();
+void RestoreThreadReports(std::vector<Test::CReport> reports);
 
 } // namespace Detail
 } // namespace LObj
