@@ -242,28 +242,27 @@ TEST(ImageFileConventions, HandMadeFiles)
         EXPECT_EQ(c.memory, loaded.Data);
     }
 
-    // And written back: a gray image's file bytes are the brightness.
-    CPicture gray;
-    gray.Width = 3;
-    gray.Height = 1;
-    gray.Data = {255, 55, 0};
-    FileServices()->SaveImage(MakeImage(gray).Ptr(), Wide(TempPath("w.pnm")));
-    EXPECT_EQ((std::vector<uint8_t>{'P', '5', '\n', '3', ' ', '1', '\n', '2', '5', '5', '\n', 0, 200, 255}),
-        ReadBytes(TempPath("w.pnm")));
-    CPicture colour;
-    colour.Colority = Image::C_RGB;
-    colour.Width = colour.Height = 1;
-    colour.Data = {30, 20, 10};
-    FileServices()->SaveImage(MakeImage(colour).Ptr(), Wide(TempPath("w.ppm")));
-    EXPECT_EQ((std::vector<uint8_t>{'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 10, 20, 30}),
-        ReadBytes(TempPath("w.ppm")));
-    CPicture bw;
-    bw.Colority = Image::C_BW;
-    bw.Width = 10;
-    bw.Height = 1;
-    bw.Data = {1, 0, 1, 0, 0, 0, 0, 0, 0, 1};
-    FileServices()->SaveImage(MakeImage(bw).Ptr(), Wide(TempPath("w.pbm")));
-    EXPECT_EQ((std::vector<uint8_t>{'P', '4', '\n', '1', '0', ' ', '1', '\n', 0xA0, 0x40}), ReadBytes(TempPath("w.pbm")));
+    // And written back: file bytes are brightness and R, G, B; black bits are ink.
+    const struct {
+        const char* name;
+        int colority;
+        int width;
+        std::vector<uint8_t> memory;
+        std::vector<uint8_t> file;
+    } written[] = {
+        {"w.pnm", Image::C_Gray, 3, {255, 55, 0}, {'P', '5', '\n', '3', ' ', '1', '\n', '2', '5', '5', '\n', 0, 200, 255}},
+        {"w.ppm", Image::C_RGB, 1, {30, 20, 10}, {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 10, 20, 30}},
+        {"w.pbm", Image::C_BW, 10, {1, 0, 1, 0, 0, 0, 0, 0, 0, 1}, {'P', '4', '\n', '1', '0', ' ', '1', '\n', 0xA0, 0x40}},
+    };
+    for (const auto& w : written) {
+        CPicture picture;
+        picture.Colority = w.colority;
+        picture.Width = w.width;
+        picture.Height = 1;
+        picture.Data = w.memory;
+        FileServices()->SaveImage(MakeImage(picture).Ptr(), Wide(TempPath(w.name)));
+        EXPECT_EQ(w.file, ReadBytes(TempPath(w.name))) << w.name;
+    }
 }
 
 // An interlaced PNG gives the same pixels as the plain one.
