@@ -158,6 +158,7 @@ void CausalBlocks(const CVectorCoefficients& k, const uint8_t* x, const uint8_t*
         __m128 cur[4], prev[4], y[4];
         LoadFloats16(x + c, cur);
         LoadFloats16(xPrev + c, prev);
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             y[j] = Recursion(k.a0, k.a1, cur[j], prev[j], k, _mm_load_ps(yPrev + c + 4 * j),
                 _mm_load_ps(yPrev2 + c + 4 * j));
@@ -175,6 +176,7 @@ void AnticausalBlocks(const CVectorCoefficients& k, const uint8_t* x1, const uin
         LoadFloats16(x1 + c, next);
         LoadFloats16(x2 + c, next2);
         LoadFloats16(out + c, stored);
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             const __m128 y = Recursion(k.a2, k.a3, next[j], next2[j], k, _mm_load_ps(yNext + c + 4 * j),
                 _mm_load_ps(yNext2 + c + 4 * j));
@@ -182,87 +184,6 @@ void AnticausalBlocks(const CVectorCoefficients& k, const uint8_t* x1, const uin
             sum[j] = _mm_add_ps(stored[j], y);
         }
         StoreRounded16(out + c, sum);
-    }
-}
-
-// The two vertical passes. Holds at most two source rows; each is released as soon as it is done with.
-template <class Rows>
-void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, typename Rows::Writer* writer,
-    int rowBytes, int height)
-{
-    const bool vector = g.UseVectorPath != 0;
-    const int blocks = vector ? VectorBlockBytes(rowBytes) : 0;
-    const CCoefficients<float> single = SingleCoefficients(g);
-    const CCoefficients<double> dual = DoubleCoefficients(g);
-    const CVectorCoefficients lanes(single);
-
-    {
-        CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
-        float* last = bufferA.Get();
-        float* older = bufferB.Get();
-        const uint8_t* prev = SourceLine(reader, 0);
-        if (vector) {
-            InitStates(dual.causalGain, prev, last, older, 0, rowBytes);
-        } else {
-            InitStates(single.causalGain, prev, last, older, 0, rowBytes);
-        }
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* cur = y == 0 ? prev : SourceLine(reader, y);
-            uint8_t* out = TargetLine(writer, y);
-            if (vector) {
-                CausalBlocks(lanes, cur, prev, last, older, out, blocks);
-                CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
-            } else {
-                CausalColumns(single, cur, prev, last, older, out, 0, rowBytes);
-            }
-            writer->ReleaseLine(y);
-            if (y > 0) {
-                reader->ReleaseLine(y - 1);
-            }
-            prev = cur;
-            std::swap(last, older);
-        }
-        reader->ReleaseLine(height - 1);
-    }
-
-    CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
-    float* last = bufferA.Get();
-    float* older = bufferB.Get();
-    const int bottom = height - 1;
-    int nextRow = bottom; // row y + 1, clamped
-    int next2Row = bottom; // row y + 2, clamped
-    const uint8_t* next = SourceLine(reader, bottom);
-    const uint8_t* next2 = next;
-    if (vector) {
-        InitStates(dual.anticausalGain, next, last, older, 0, rowBytes);
-    } else {
-        InitStates(single.anticausalGain, next, last, older, 0, rowBytes);
-    }
-    for (int y = bottom; y >= 0; --y) {
-        uint8_t* out = TargetLine(writer, y);
-        if (vector) {
-            AnticausalBlocks(lanes, next, next2, last, older, out, blocks);
-            AnticausalColumns(dual, next, next2, last, older, out, blocks, rowBytes);
-        } else {
-            AnticausalColumns(single, next, next2, last, older, out, 0, rowBytes);
-        }
-        writer->ReleaseLine(y);
-        std::swap(last, older);
-        if (y > 0) {
-            if (next2Row != nextRow) {
-                reader->ReleaseLine(next2Row);
-            }
-            next2Row = nextRow;
-            next2 = next;
-            if (y != nextRow) {
-                nextRow = y;
-                next = SourceLine(reader, y);
-            }
-        }
-    }
-    reader->ReleaseLine(nextRow);
-    if (next2Row != nextRow) {
-        reader->ReleaseLine(next2Row);
     }
 }
 
@@ -385,8 +306,10 @@ void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, 
         }
     }
     for (int i = 0; i < width; ++i) {
+#pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) {
             const int at = (i * C + ch) * K;
+#pragma GCC unroll 4
             for (int g = 0; g < K; ++g) {
                 const __m128 x = xs[at + g];
                 const __m128 y = Recursion(k.a0, k.a1, x, xPrev[ch][g], k, y1[ch][g], y2[ch][g]);
@@ -407,8 +330,10 @@ void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, 
     }
     __m128i* out = reinterpret_cast<__m128i*>(ys);
     for (int i = width - 1; i >= 0; --i) {
+#pragma GCC unroll 4
         for (int ch = 0; ch < C; ++ch) {
             const int at = (i * C + ch) * K;
+#pragma GCC unroll 4
             for (int g = 0; g < K; ++g) {
                 const __m128 y = Recursion(k.a2, k.a3, x1[ch][g], x2[ch][g], k, y1[ch][g], y2[ch][g]);
                 out[at + g] = _mm_cvtps_epi32(_mm_add_ps(ys[at + g], y));
@@ -441,35 +366,132 @@ void SmoothBandGroup(const CVectorCoefficients& k, typename Rows::Writer* writer
 
 // Bands taken together per group: enough independent chains to keep the arithmetic units busy.
 template <int Channels> struct CBandGrouping {
-    static constexpr int Bands = Channels == 1 ? 4 : 1;
+    static constexpr int Bands = Channels == 1 ? 4 : 2;
 };
 
-template <class Rows>
-void HorizontalPass(const CRecursiveGaussian& g, typename Rows::Writer* writer, int width, int height)
-{
-    constexpr int C = Rows::Channels;
-    const int rowBytes = width * C;
-    const CCoefficients<double> dual = DoubleCoefficients(g);
-    int scalarFrom = 0;
-    if (g.UseVectorPath != 0) {
-        constexpr int K = CBandGrouping<C>::Bands;
-        const CVectorCoefficients lanes(SingleCoefficients(g));
+// The horizontal pass, run on each row as soon as the vertical passes have finished it (bottom up):
+// a band of four rows once its top row is done, a group of bands once its top band is.
+template <class Rows> class CHorizontalPass {
+public:
+    static constexpr int C = Rows::Channels;
+    static constexpr int K = CBandGrouping<C>::Bands;
+
+    CHorizontalPass(const CRecursiveGaussian& g, typename Rows::Writer* writer, int width, int height) :
+        writer(writer), width(width), vector(g.UseVectorPath != 0), dual(DoubleCoefficients(g)),
+        lanes(SingleCoefficients(g)), bands(vector ? height / 4 : 0), groupedBands(bands / K * K),
         // Four floats (one vector) per byte position and band.
-        CWorkBuffer<float> xs(static_cast<size_t>(rowBytes) * K * 4), ys(static_cast<size_t>(rowBytes) * K * 4);
-        const int bands = height / 4;
-        int band = 0;
-        for (; band + K <= bands; band += K) {
-            SmoothBandGroup<Rows, K>(lanes, writer, 4 * band, width, Vectors(xs), Vectors(ys));
-        }
-        for (; band < bands; ++band) {
-            SmoothBandGroup<Rows, 1>(lanes, writer, 4 * band, width, Vectors(xs), Vectors(ys));
-        }
-        scalarFrom = 4 * bands;
+        xs(vector ? static_cast<size_t>(width) * C * K * 4 : 0), ys(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
+        causal(static_cast<size_t>(width) + 4)
+    {
     }
-    CWorkBuffer<float> causal(static_cast<size_t>(width) + 4);
-    for (int y = scalarFrom; y < height; ++y) {
-        SmoothRowScalar<C>(dual, TargetLine(writer, y), width, causal.Get());
+
+    void RowDone(int y)
+    {
+        if (y >= 4 * bands) {
+            SmoothRowScalar<C>(dual, TargetLine(writer, y), width, causal.Get());
+            writer->ReleaseLine(y);
+        } else if (y % 4 == 0) {
+            const int band = y / 4;
+            if (band >= groupedBands) {
+                SmoothBandGroup<Rows, 1>(lanes, writer, y, width, Vectors(xs), Vectors(ys));
+            } else if (band % K == 0) {
+                SmoothBandGroup<Rows, K>(lanes, writer, y, width, Vectors(xs), Vectors(ys));
+            }
+        }
+    }
+
+private:
+    typename Rows::Writer* writer;
+    const int width;
+    const bool vector;
+    const CCoefficients<double> dual;
+    const CVectorCoefficients lanes;
+    const int bands;
+    const int groupedBands;
+    CWorkBuffer<float> xs;
+    CWorkBuffer<float> ys;
+    CWorkBuffer<float> causal;
+};
+
+// The two vertical passes. Holds at most two source rows; each is released as soon as it is done with.
+template <class Rows>
+void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, typename Rows::Writer* writer,
+    int rowBytes, int height, CHorizontalPass<Rows>& horizontal)
+{
+    const bool vector = g.UseVectorPath != 0;
+    const int blocks = vector ? VectorBlockBytes(rowBytes) : 0;
+    const CCoefficients<float> single = SingleCoefficients(g);
+    const CCoefficients<double> dual = DoubleCoefficients(g);
+    const CVectorCoefficients lanes(single);
+
+    {
+        CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+        float* last = bufferA.Get();
+        float* older = bufferB.Get();
+        const uint8_t* prev = SourceLine(reader, 0);
+        if (vector) {
+            InitStates(dual.causalGain, prev, last, older, 0, rowBytes);
+        } else {
+            InitStates(single.causalGain, prev, last, older, 0, rowBytes);
+        }
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* cur = y == 0 ? prev : SourceLine(reader, y);
+            uint8_t* out = TargetLine(writer, y);
+            if (vector) {
+                CausalBlocks(lanes, cur, prev, last, older, out, blocks);
+                CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
+            } else {
+                CausalColumns(single, cur, prev, last, older, out, 0, rowBytes);
+            }
+            writer->ReleaseLine(y);
+            if (y > 0) {
+                reader->ReleaseLine(y - 1);
+            }
+            prev = cur;
+            std::swap(last, older);
+        }
+        reader->ReleaseLine(height - 1);
+    }
+
+    CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+    float* last = bufferA.Get();
+    float* older = bufferB.Get();
+    const int bottom = height - 1;
+    int nextRow = bottom; // row y + 1, clamped
+    int next2Row = bottom; // row y + 2, clamped
+    const uint8_t* next = SourceLine(reader, bottom);
+    const uint8_t* next2 = next;
+    if (vector) {
+        InitStates(dual.anticausalGain, next, last, older, 0, rowBytes);
+    } else {
+        InitStates(single.anticausalGain, next, last, older, 0, rowBytes);
+    }
+    for (int y = bottom; y >= 0; --y) {
+        uint8_t* out = TargetLine(writer, y);
+        if (vector) {
+            AnticausalBlocks(lanes, next, next2, last, older, out, blocks);
+            AnticausalColumns(dual, next, next2, last, older, out, blocks, rowBytes);
+        } else {
+            AnticausalColumns(single, next, next2, last, older, out, 0, rowBytes);
+        }
         writer->ReleaseLine(y);
+        horizontal.RowDone(y);
+        std::swap(last, older);
+        if (y > 0) {
+            if (next2Row != nextRow) {
+                reader->ReleaseLine(next2Row);
+            }
+            next2Row = nextRow;
+            next2 = next;
+            if (y != nextRow) {
+                nextRow = y;
+                next = SourceLine(reader, y);
+            }
+        }
+    }
+    reader->ReleaseLine(nextRow);
+    if (next2Row != nextRow) {
+        reader->ReleaseLine(next2Row);
     }
 }
 
@@ -487,12 +509,10 @@ void RunPasses(const CRecursiveGaussian& g, const IImage* source, IImage* target
     }
     LObj::CPtr<typename Rows::Writer> writer;
     GetImageWriter(target, writer);
-    {
-        LObj::CPtr<typename Rows::Reader> reader;
-        GetImageReader(source, reader);
-        VerticalPasses<Rows>(g, reader.Ptr(), writer.Ptr(), width * Rows::Channels, height);
-    }
-    HorizontalPass<Rows>(g, writer.Ptr(), width, height);
+    LObj::CPtr<typename Rows::Reader> reader;
+    GetImageReader(source, reader);
+    CHorizontalPass<Rows> horizontal(g, writer.Ptr(), width, height);
+    VerticalPasses<Rows>(g, reader.Ptr(), writer.Ptr(), width * Rows::Channels, height, horizontal);
 }
 
 } // namespace
