@@ -315,7 +315,10 @@ TEST_F(CutTransformer, BadInputIsReported)
     params->SetRegion(nullptr);
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         for (const CSize& empty : { CSize(0, 6), CSize(6, 0) }) {
-            const LObj::CPtr<Image::IImage> none = MakeRandomImage(colority, empty.Width, empty.Height, 1);
+            const LObj::CPtr<Image::IImage> none = colority == Image::C_BW
+                ? Services()->CreateWritableBWImage(empty.Width, empty.Height, 300)
+                : (colority == Image::C_Gray ? Services()->CreateWritableGrayImage(empty.Width, empty.Height, 300)
+                                             : Services()->CreateWritableRGBImage(empty.Width, empty.Height, 300));
             EXPECT_INTERNAL_ERROR(transformer->Transform(result, none.Ptr(), params.Ptr(), nullptr), "cutimagebase", 39);
         }
     }
