@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <benchmark/benchmark.h>
 #include <crt/crt.h>
 #include <opencv2/core/utility.hpp>
@@ -267,6 +268,23 @@ public:
     std::vector<std::string> failed;
 };
 
+// Whether a benchmark filter (a regular expression, or one led by '-' to leave out) takes any run of the
+// comparison, so that checks are run only for what will be timed.
+bool Selected(const CComparison& comparison, const std::string& filter)
+{
+    if (filter.empty() || filter == "." || filter == "all") {
+        return true;
+    }
+    const bool negative = filter[0] == '-';
+    const std::regex pattern(negative ? filter.substr(1) : filter);
+    for (const CComparison::CRun& run : comparison.Runs()) {
+        if (std::regex_search(comparison.Operation() + "/" + run.Library, pattern) != negative) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool Add(const CComparison& comparison)
@@ -401,11 +419,15 @@ std::string Differences(const CBytes& ours, const CBytes& theirs, int tolerance)
 int RunAll(int argc, char** argv)
 {
     bool quick = false;
+    std::string filter;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--short") == 0) {
             quick = true;
         } else {
+            if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) {
+                filter = argv[i] + 19;
+            }
             args.push_back(argv[i]);
         }
     }
@@ -417,6 +439,9 @@ int RunAll(int argc, char** argv)
 
     std::vector<const CComparison*> active;
     for (const CComparison& comparison : Comparisons()) {
+        if (!Selected(comparison, filter)) {
+            continue;
+        }
         bool available = true;
         for (const std::wstring& name : comparison.Required()) {
             if (!IsRegistered(name.c_str())) {
@@ -479,6 +504,13 @@ int RunAll(int argc, char** argv)
             const auto found = collector.times.find(comparison->Operation() + "/" + run.Library);
             return found == collector.times.end() ? -1.0 : found->second;
         };
+        bool ran = false;
+        for (const CComparison::CRun& run : comparison->Runs()) {
+            ran = ran || timeOf(run) >= 0;
+        }
+        if (!ran) {
+            continue;
+        }
         double ours = -1;
         for (const CComparison::CRun& run : comparison->Runs()) {
             if (run.IsOurs) {
@@ -497,6 +529,7 @@ int RunAll(int argc, char** argv)
     for (const std::string& failure : collector.failed) {
         std::fprintf(stderr, "tessel_bench: %s\n", failure.c_str());
     }
+    std::fflush(stdout);
     Pages().Release();
     return collector.failed.empty() ? 0 : 1;
 }

@@ -13,7 +13,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessel_bench: cannot load %ls\n", (folder + L"libtessel.so").c_str());
         return 1;
     }
-    const int code = Bench::RunAll(argc, argv);
-    LObj::UnloadModule(module);
-    return code;
+    // The module stays loaded until the process ends: comparisons may keep its objects in statics.
+    return Bench::RunAll(argc, argv);
 }

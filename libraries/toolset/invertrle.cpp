@@ -1,25 +1,26 @@
 // The bitonal inversion fetcher.
 #include "toolset/invertrle.h"
+#include <utility>
 
 namespace Image {
 
 int16_t* MergeRLEBoundaries(const int16_t* a, const int16_t* b, int16_t* out)
 {
+    // a is the list whose next boundary is the smaller: its boundaries below the other's next one go
+    // out in a tight loop (the terminator's 32767 stops it), then the lists change roles.
     for (;;) {
-        const int16_t va = *a;
-        const int16_t vb = *b;
-        if (va < vb) {
-            *out++ = va;
-            ++a;
-        } else if (vb < va) {
-            *out++ = vb;
-            ++b;
-        } else {
-            if (va == RLE_END) {
+        const int16_t next = *b;
+        while (*a < next) {
+            *out++ = *a++;
+        }
+        if (*a == next) {
+            if (next == RLE_END) {
                 break;
             }
             ++a;
             ++b;
+        } else {
+            std::swap(a, b);
         }
     }
     out[0] = RLE_END;

@@ -5,6 +5,7 @@
 #include <gesso/test_hooks.h>
 #include "fastinversionfetcher.h"
 #include "rle_oracle.h"
+#include "support/fixedlineregion.h"
 #include "support/testsupport.h"
 #include "toolset/invert.h"
 #include "toolset/invertrle.h"
@@ -13,32 +14,6 @@
 using namespace TestSupport;
 
 namespace {
-
-// A region whose every row holds the same given line, for lines the image core would refuse.
-class CFixedLineRegion : public Image::IRegion {
-public:
-    CFixedLineRegion(std::vector<int16_t> line, LObj::CRect bounds) : line(std::move(line)), bounds(bounds) {}
-    void SetRect(const LObj::CRect&) override {}
-    void SetRects(const LObj::CArray<LObj::CRect>&) override {}
-    void GetRects(LObj::CArray<LObj::CRect>&) const override {}
-    void SetLines(const int16_t*, int, const LObj::CPoint&) override {}
-    LObj::CPtr<Image::IRegion> Clone() const override { return new CFixedLineRegion(line, bounds); }
-    bool IsEmpty() const override { return false; }
-    bool IsRectangle() const override { return false; }
-    LObj::CRect GetBoundingRect() const override { return bounds; }
-    const int16_t* GetLine(int) const override { return line.data(); }
-    int32_t GetArea() const override { return 0; }
-    void ClipToRect(const LObj::CRect&) override {}
-    void Union(const Image::IRegion*) override {}
-    void Subtract(const Image::IRegion*) override {}
-    void Intersect(const Image::IRegion*) override {}
-    void Inflate(int, int) override {}
-    void FillHoles() override {}
-
-private:
-    std::vector<int16_t> line;
-    LObj::CRect bounds;
-};
 
 // Source pixels with every channel under the region inverted (bitonal: black and white exchanged).
 CPixels InvertedInside(CPixels pixels, const Image::IRegion* region)
@@ -236,7 +211,7 @@ TEST(InversionFetchers, Failures)
     EXPECT_INTERNAL_ERROR(Image::CInvertRLE(bw.Ptr(), outside.Ptr()), "invertrle", 29);
 
     // A run that is not a run, given by a region that breaks the line format.
-    const LObj::CPtr<Image::IRegion> broken = new CFixedLineRegion({ 3, 3, Image::RLE_END, -1 }, LObj::CRect(3, 0, 4, 6));
+    const LObj::CPtr<Image::IRegion> broken = new CFixedLineRegion(LObj::CRect(3, 0, 4, 6), { 3, 3, Image::RLE_END, -1 });
     const LObj::CPtr<Image::CInvertGray> brokenGray = new Image::CInvertGray(gray.Ptr(), broken.Ptr());
     const LObj::CPtr<Image::IImage> lazy = Services()->CreateGrayImage(brokenGray->GetResultImageInfo(), brokenGray.Ptr());
     EXPECT_INTERNAL_ERROR(ReadPixels(lazy.Ptr()), "invert", 50);
