@@ -12,10 +12,14 @@ namespace {
 void TakeReader(const IImage* image, LObj::CPtr<IGrayImageReader>& reader) { GetGrayReader(image, reader); }
 void TakeReader(const IImage* image, LObj::CPtr<IRGBImageReader>& reader) { GetRGBReader(image, reader); }
 
+// One pixel, then copies of what is already written, doubling: a few block copies instead of a pixel loop.
 template <class TColor> void Fill(TColor* out, int count, const TColor& value)
 {
-    for (int i = 0; i < count; i++) {
-        out[i] = value;
+    out[0] = value;
+    for (int done = 1; done < count;) {
+        const int step = std::min(done, count - done);
+        std::memcpy(out + done, out, sizeof(TColor) * step);
+        done += step;
     }
 }
 
