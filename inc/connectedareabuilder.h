@@ -15,9 +15,10 @@
 template <class TArea> class CConnectedAreaBuilder {
 public:
     // New areas are appended to tree as its last children. buffer: room for the records of every line to
-    // be added, or null for the two-line mode.
-    CConnectedAreaBuilder(LObj::CTreeBase& tree, int width, CConnectedAreaRun* buffer)
-        : tree(&tree), buffer(buffer)
+    // be added, or null for the two-line mode. firstRow: the row of the first line, for callers that start
+    // inside an image.
+    CConnectedAreaBuilder(LObj::CTreeBase& tree, int width, CConnectedAreaRun* buffer, int firstRow = 0)
+        : tree(&tree), buffer(buffer), lineIndex(firstRow)
     {
         if (buffer == nullptr) {
             const int most = (std::max(width, 0) + 3) / 2;
@@ -179,7 +180,7 @@ private:
     CConnectedAreaRun* buffer;
     CConnectedAreaRun* current = nullptr;
     CConnectedAreaRun* previous = nullptr;
-    int lineIndex = 0;
+    int lineIndex;
     LObj::CTreeBase mergedAreas;
     LObj::CArray<CConnectedArea*> chain;
     LObj::CFastArray<CConnectedAreaRun, 64> lineRecords[2];

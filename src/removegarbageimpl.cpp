@@ -128,7 +128,7 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
     LObj::CTreeBase areas;
     // Complete areas, kept until the records that point to them leave the buffer.
     LObj::CTreeBase setAside;
-    CBuilder builder(areas, width, records.get());
+    CBuilder builder(areas, width, records.get(), start);
     CWindowFeeder feeder(reader.Ptr(), builder, capacity, start);
     for (int row = start; row <= y0; ++row) {
         feeder.Feed(row, 161);

@@ -47,13 +47,10 @@ CGarbageSizeCalculator::CGarbageSizeCalculator(const IImage* image)
     if (info->GetHorizontalResolution() != 0) {
         resolution = info->GetHorizontalResolution();
     }
-    // The bin count of the histogram, n = 8 * ceil(ceil(r^2 / 900) / 8) + 1.
-    binWidth = 1;
-    const int64_t bins = 8 * LObj::rational(ScaledSquare(Rational1Over900()), int64_t{ 8 }).Ceil() + 1;
-    if (bins > MostBins) {
+    if (InitialBinCount() > MostBins) {
         LObj::GenerateInternalError("garbagesizecalculator", 86);
     }
-    histogram.SetSize(static_cast<int>(bins));
+    histogram.SetSize(static_cast<int>(InitialBinCount()));
     GarbageAreaPool.AddUser();
 }
 
@@ -68,11 +65,18 @@ int64_t CGarbageSizeCalculator::ScaledSquare(const LObj::rational& constant) con
     return (LObj::rational(r * r) * constant / LObj::rational(int64_t{ binWidth })).Ceil();
 }
 
+int64_t CGarbageSizeCalculator::InitialBinCount() const
+{
+    // n = 8 * ceil(ceil(r^2 / 900) / 8) + 1, so that the last bin index is a multiple of 8.
+    const int64_t r = resolution;
+    const int64_t ninths = (LObj::rational(r * r) * Rational1Over900()).Ceil();
+    return 8 * LObj::rational(ninths, int64_t{ 8 }).Ceil() + 1;
+}
+
 void CGarbageSizeCalculator::BuildHistogram()
 {
-    const int bins = histogram.Size();
     histogram.DeleteAll();
-    histogram.SetSize(bins);
+    histogram.SetSize(static_cast<int>(InitialBinCount()));
     const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
     const int height = info->GetHeight();
     LObj::CTreeBase tree;

@@ -24,6 +24,7 @@ public:
     int GetTotal() const { return total; }
 
 private:
+    int64_t InitialBinCount() const;
     void BuildHistogram();
     void MergeBins(int64_t factor);
     bool FindThreshold(int& threshold) const;
