@@ -4,7 +4,7 @@
 #include "cutimagerle.h"
 #include "frame/registration.h"
 #include "icutparams.h"
-#include "objectmodel.h"
+#include "runbyname.h"
 #include "toolset/simpletransformationbase.h"
 
 namespace Image {
@@ -52,10 +52,7 @@ void CCutTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image,
     default:
         LObj::GenerateInternalError("cuttransformer", 68);
     }
-    if (converters != nullptr) {
-        const CSize size(info->GetWidth(), info->GetHeight());
-        converters->Append(CreateCoordinatesConverter(size, params).Ptr());
-    }
+    AppendConverter(converters, this, image, params);
 }
 
 LObj::CPtr<ICoordinatesConverter> CCutTransformer::CreateCoordinatesConverter(const CSize& sourceSize,

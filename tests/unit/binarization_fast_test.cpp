@@ -276,6 +276,10 @@ TEST(BinarizationFast, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(binarizer->GetThreshold(0, 64), "binarizationfast", 1102);
     EXPECT_INTERNAL_ERROR(binarizer->GetThreshold(-40, 0), "binarizationfast", 1102);
     EXPECT_INTERNAL_ERROR(binarizer->SetBlockThreshold(2, 0, 5), "binarizationfast", 1102);
+
+    // Bitonal lines hold coordinates below 32767: a wider gray image is refused, not written as garbage.
+    const LObj::CPtr<Image::IImage> wide = MakeGrayImage(32767, 1, std::vector<uint8_t>(32767, 200));
+    EXPECT_THROW(binarizer->Transform(result, wide.Ptr(), nullptr, nullptr), LObj::CInternalError);
 }
 
 } // namespace
