@@ -212,23 +212,8 @@ TEST_F(CutTransformer, EachColorityReadsItsOwnFieldOfTheFillColour)
     EXPECT_EQ(ReadPixels(Cut(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr()).At(0, 1), 179);
 }
 
-// Bytes of an archive written by f, and an object loaded from bytes.
-std::vector<uint8_t> Store(LObj::IObject* object)
-{
-    LObj::CMemoryFile file(L"cut archive");
-    {
-        LObj::CArchive archive(file, LObj::CArchive::D_Store);
-        object->Serialize(archive);
-    }
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
-}
-
-void Load(LObj::IObject* object, const std::vector<uint8_t>& bytes)
-{
-    LObj::CMemoryFile file(bytes.data(), bytes.size(), L"cut archive");
-    LObj::CArchive archive(file, LObj::CArchive::D_Load);
-    object->Serialize(archive);
-}
+std::vector<uint8_t> Store(LObj::IObject* object) { return SerializeBytes(object); }
+void Load(LObj::IObject* object, const std::vector<uint8_t>& bytes) { DeserializeBytes(object, bytes, L"cut archive"); }
 
 TEST_F(CutTransformer, ParametersArchiveTheRegionAndThePackedColour)
 {
@@ -278,14 +263,10 @@ TEST_F(CutTransformer, BadArchivesAreRefused)
 {
     // A stored object of another interface where the region belongs.
     const LObj::CPtr<Image::ICutParams> other = Create<Image::ICutParams>(L"Image.CutParams");
-    LObj::CMemoryFile file(L"cut archive");
-    {
-        LObj::CArchive archive(file, LObj::CArchive::D_Store);
-        archive.SerializeVersion(0);
-        archive.WriteObject(other.Ptr());
-        archive << static_cast<uint32_t>(0);
-    }
-    const std::vector<uint8_t> wrongObject(file.GetData(), file.GetData() + file.GetSize());
+    std::vector<uint8_t> wrongObject{ 0 };
+    const std::vector<uint8_t> object = StoreObject(other.Ptr());
+    wrongObject.insert(wrongObject.end(), object.begin(), object.end());
+    wrongObject.insert(wrongObject.end(), { 0, 0, 0, 0 });
     EXPECT_CHECK_ERROR(Load(params.Ptr(), wrongObject), L"ERR_BAD_ARCHIVE", L"cut archive");
     EXPECT_CHECK_ERROR(Load(params.Ptr(), { 0, 0, 1, 2, 3 }), L"ERR_BAD_ARCHIVE", L"cut archive");
     EXPECT_CHECK_ERROR(Load(params.Ptr(), { 1, 0, 0, 0, 0, 0 }), L"ERR_BAD_ARCHIVE_VERSION", L"cut archive");

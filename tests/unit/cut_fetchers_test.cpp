@@ -1,41 +1,15 @@
 // The cut fetchers on their own: strip sizes, rows asked out of range, construction checks, and region lines
-// that reach beyond the cut rectangle or are malformed (a stand-in region serves those).
+// that reach beyond the cut rectangle or are malformed (a region of fixed lines serves those).
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include "cutimage.h"
 #include "cutimagerle.h"
+#include "support/fixedlineregion.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
 
 namespace {
-
-// A region that reports a fixed bounding rectangle and gives the same run list for every row.
-class CFixedLineRegion : public Image::IRegion {
-public:
-    CFixedLineRegion(const LObj::CRect& bounds, std::vector<int16_t> line) : bounds(bounds), line(std::move(line)) {}
-
-    void SetRect(const LObj::CRect&) override {}
-    void SetRects(const LObj::CArray<LObj::CRect>&) override {}
-    void GetRects(LObj::CArray<LObj::CRect>&) const override {}
-    void SetLines(const int16_t*, int, const LObj::CPoint&) override {}
-    LObj::CPtr<Image::IRegion> Clone() const override { return new CFixedLineRegion(bounds, line); }
-    bool IsEmpty() const override { return false; }
-    bool IsRectangle() const override { return false; }
-    LObj::CRect GetBoundingRect() const override { return bounds; }
-    const int16_t* GetLine(int) const override { return line.data(); }
-    int32_t GetArea() const override { return 1; }
-    void ClipToRect(const LObj::CRect&) override {}
-    void Union(const Image::IRegion*) override {}
-    void Subtract(const Image::IRegion*) override {}
-    void Intersect(const Image::IRegion*) override {}
-    void Inflate(int, int) override {}
-    void FillHoles() override {}
-
-private:
-    LObj::CRect bounds;
-    std::vector<int16_t> line;
-};
 
 template <class TFetcher> LObj::CPtr<Image::IImage> ImageOf(TFetcher* fetcher, int colority)
 {
