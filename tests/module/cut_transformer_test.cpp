@@ -40,6 +40,19 @@ protected:
     LObj::CPtr<Image::ICutParams> params;
 };
 
+// An image that reports a colority no image has.
+class CStrangeImage : public Image::IImage {
+public:
+    explicit CStrangeImage(const Image::IImage* image) : image(image) {}
+    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return image->GetImageInfo(); }
+    int GetColority() const override { return 3; }
+    LObj::CPtr<LObj::IObject> GetReader() const override { return image->GetReader(); }
+    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
+
+private:
+    LObj::CPtr<const Image::IImage> image;
+};
+
 // A random region inside a w x h frame at origin: one rectangle, united rectangles, or scattered runs.
 CArt RandomRegionArt(int w, int h, int kind)
 {
@@ -283,6 +296,9 @@ TEST_F(CutTransformer, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(transformer->CreateCoordinatesConverter(CSize(20, 10), nullptr), "cuttransformer", 82);
     EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), nullptr, size), "cuttransformer", 99);
     EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), image.Ptr(), size), "errors", 148);
+
+    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(image.Ptr());
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "cuttransformer", 68);
 
     // Regions leaving the image, on every side.
     const LObj::CRect outside[] = { { -1, 0, 5, 5 }, { 0, -1, 5, 5 }, { 15, 0, 21, 5 }, { 0, 5, 5, 11 } };
