@@ -3,6 +3,7 @@
 // the three channels of an RGB row are three signals along it.
 #include "recursivegaussian.h"
 #include <emmintrin.h>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include "objectmodel.h"
@@ -187,6 +188,55 @@ void AnticausalBlocks(const CVectorCoefficients& k, const uint8_t* x1, const uin
     }
 }
 
+// Two consecutive rows of a vertical pass per load of the states: the second row's recursion takes
+// the first row's outputs from registers. Afterwards last holds the second row, older the first.
+void CausalBlocksPair(const CVectorCoefficients& k, const uint8_t* xPrev, const uint8_t* x0, const uint8_t* x1,
+    float* last, float* older, uint8_t* out0, uint8_t* out1, int end)
+{
+    for (int c = 0; c < end; c += 16) {
+        __m128 prev[4], row0[4], row1[4], y0[4], y1[4];
+        LoadFloats16(xPrev + c, prev);
+        LoadFloats16(x0 + c, row0);
+        LoadFloats16(x1 + c, row1);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const __m128 l = _mm_load_ps(last + c + 4 * j);
+            y0[j] = Recursion(k.a0, k.a1, row0[j], prev[j], k, l, _mm_load_ps(older + c + 4 * j));
+            y1[j] = Recursion(k.a0, k.a1, row1[j], row0[j], k, y0[j], l);
+            _mm_store_ps(older + c + 4 * j, y0[j]);
+            _mm_store_ps(last + c + 4 * j, y1[j]);
+        }
+        StoreRounded16(out0 + c, y0);
+        StoreRounded16(out1 + c, y1);
+    }
+}
+
+// Rows y (out0) and y - 1 (out1) from source rows y + 2, y + 1 and y.
+void AnticausalBlocksPair(const CVectorCoefficients& k, const uint8_t* x2, const uint8_t* x1, const uint8_t* x0,
+    float* last, float* older, uint8_t* out0, uint8_t* out1, int end)
+{
+    for (int c = 0; c < end; c += 16) {
+        __m128 row2[4], row1[4], row0[4], sum0[4], sum1[4];
+        LoadFloats16(x2 + c, row2);
+        LoadFloats16(x1 + c, row1);
+        LoadFloats16(x0 + c, row0);
+        LoadFloats16(out0 + c, sum0);
+        LoadFloats16(out1 + c, sum1);
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            const __m128 l = _mm_load_ps(last + c + 4 * j);
+            const __m128 y0 = Recursion(k.a2, k.a3, row1[j], row2[j], k, l, _mm_load_ps(older + c + 4 * j));
+            const __m128 y1 = Recursion(k.a2, k.a3, row0[j], row1[j], k, y0, l);
+            _mm_store_ps(older + c + 4 * j, y0);
+            _mm_store_ps(last + c + 4 * j, y1);
+            sum0[j] = _mm_add_ps(sum0[j], y0);
+            sum1[j] = _mm_add_ps(sum1[j], y1);
+        }
+        StoreRounded16(out0 + c, sum0);
+        StoreRounded16(out1 + c, sum1);
+    }
+}
+
 // ---- horizontal pass ----
 
 // One row alone: double arithmetic, float states, y1 + y2 in single precision, truncating store.
@@ -288,6 +338,40 @@ template <int K> void ScatterBand(const __m128i* out, int rowBytes, uint8_t* con
     }
 }
 
+// One pixel position of every chain (channel and band): the newest output replaces older, which
+// thereby becomes the newest; the caller swaps the two arrays' roles for the next position.
+template <int C, int K>
+inline void CausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atPrev,
+    const __m128 (&newest)[C][K], __m128 (&older)[C][K])
+{
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            const int v = ch * K + g;
+            older[ch][g] = Recursion(k.a0, k.a1, xs[at + v], xs[atPrev + v], k, newest[ch][g], older[ch][g]);
+            ys[at + v] = older[ch][g];
+        }
+    }
+}
+
+// The anticausal twin, from the inputs one and two positions on; stores the rounded sum with the causal value.
+template <int C, int K>
+inline void AnticausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atNext,
+    int atNext2, const __m128 (&newest)[C][K], __m128 (&older)[C][K])
+{
+    __m128i* out = reinterpret_cast<__m128i*>(ys);
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            const int v = ch * K + g;
+            older[ch][g] = Recursion(k.a2, k.a3, xs[atNext + v], xs[atNext2 + v], k, newest[ch][g], older[ch][g]);
+            out[at + v] = _mm_cvtps_epi32(_mm_add_ps(ys[at + v], older[ch][g]));
+        }
+    }
+}
+
 // K bands of four rows at once, one row per lane: single precision, round to nearest on store.
 // The bands are independent; taking several together only hides the recursion's latency.
 template <int C, int K>
@@ -298,52 +382,43 @@ void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, 
         GatherBand<K>(rows + 4 * g, rowBytes, xs, g);
     }
 
-    __m128 xPrev[C][K], y1[C][K], y2[C][K];
+    // The two newest outputs of every chain stay in registers and trade places each step, so that
+    // steps go in pairs; the inputs are read from xs.
+    __m128 y1[C][K], y2[C][K];
     for (int ch = 0; ch < C; ++ch) {
         for (int g = 0; g < K; ++g) {
-            xPrev[ch][g] = xs[ch * K + g];
-            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.causalGain, xPrev[ch][g]);
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.causalGain, xs[ch * K + g]);
         }
     }
-    for (int i = 0; i < width; ++i) {
-#pragma GCC unroll 4
-        for (int ch = 0; ch < C; ++ch) {
-            const int at = (i * C + ch) * K;
-#pragma GCC unroll 4
-            for (int g = 0; g < K; ++g) {
-                const __m128 x = xs[at + g];
-                const __m128 y = Recursion(k.a0, k.a1, x, xPrev[ch][g], k, y1[ch][g], y2[ch][g]);
-                ys[at + g] = y;
-                y2[ch][g] = y1[ch][g];
-                y1[ch][g] = y;
-                xPrev[ch][g] = x;
-            }
-        }
+    constexpr int P = C * K; // vectors per pixel position
+    CausalBandStep<C, K>(k, xs, ys, 0, 0, y1, y2); // the left edge repeats the first pixel
+    int i = 1;
+    for (; i + 1 < width; i += 2) {
+        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
+        CausalBandStep<C, K>(k, xs, ys, (i + 1) * P, i * P, y1, y2);
+    }
+    if (i < width) {
+        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
     }
 
-    __m128 x1[C][K], x2[C][K];
+    const int last = (width - 1) * P;
     for (int ch = 0; ch < C; ++ch) {
         for (int g = 0; g < K; ++g) {
-            x1[ch][g] = x2[ch][g] = xs[((width - 1) * C + ch) * K + g];
-            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.anticausalGain, x1[ch][g]);
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.anticausalGain, xs[last + ch * K + g]);
         }
     }
-    __m128i* out = reinterpret_cast<__m128i*>(ys);
-    for (int i = width - 1; i >= 0; --i) {
-#pragma GCC unroll 4
-        for (int ch = 0; ch < C; ++ch) {
-            const int at = (i * C + ch) * K;
-#pragma GCC unroll 4
-            for (int g = 0; g < K; ++g) {
-                const __m128 y = Recursion(k.a2, k.a3, x1[ch][g], x2[ch][g], k, y1[ch][g], y2[ch][g]);
-                out[at + g] = _mm_cvtps_epi32(_mm_add_ps(ys[at + g], y));
-                y2[ch][g] = y1[ch][g];
-                y1[ch][g] = y;
-                x2[ch][g] = x1[ch][g];
-                x1[ch][g] = xs[at + g];
-            }
-        }
+    // The right edge repeats the last pixel; width is at least 16 here.
+    AnticausalBandStep<C, K>(k, xs, ys, last, last, last, y1, y2);
+    AnticausalBandStep<C, K>(k, xs, ys, last - P, last, last, y2, y1);
+    i = width - 3;
+    for (; i >= 1; i -= 2) {
+        AnticausalBandStep<C, K>(k, xs, ys, i * P, (i + 1) * P, (i + 2) * P, y1, y2);
+        AnticausalBandStep<C, K>(k, xs, ys, (i - 1) * P, i * P, (i + 1) * P, y2, y1);
     }
+    if (i == 0) {
+        AnticausalBandStep<C, K>(k, xs, ys, 0, P, 2 * P, y1, y2);
+    }
+    const __m128i* out = reinterpret_cast<const __m128i*>(ys);
 
     for (int g = 0; g < K; ++g) {
         ScatterBand<K>(out, rowBytes, rows + 4 * g, g);
@@ -413,7 +488,47 @@ private:
     CWorkBuffer<float> causal;
 };
 
-// The two vertical passes. Holds at most two source rows; each is released as soon as it is done with.
+// The source rows a vertical pass holds (at most three), each taken once.
+template <class Reader> class CSourceRows {
+public:
+    explicit CSourceRows(Reader* reader) : reader(reader) {}
+
+    const uint8_t* Get(int y)
+    {
+        for (int i = 0; i < count; ++i) {
+            if (rows[i] == y) {
+                return lines[i];
+            }
+        }
+        rows[count] = y;
+        lines[count] = SourceLine(reader, y);
+        return lines[count++];
+    }
+
+    // Gives back every held row outside [low, high].
+    void Keep(int low, int high)
+    {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (rows[i] < low || rows[i] > high) {
+                reader->ReleaseLine(rows[i]);
+            } else {
+                rows[kept] = rows[i];
+                lines[kept++] = lines[i];
+            }
+        }
+        count = kept;
+    }
+
+private:
+    Reader* reader;
+    int rows[4];
+    const uint8_t* lines[4];
+    int count = 0;
+};
+
+// The two vertical passes, two rows at a time while two are left. Each row the anticausal pass
+// finishes goes on to the horizontal pass.
 template <class Rows>
 void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, typename Rows::Writer* writer,
     int rowBytes, int height, CHorizontalPass<Rows>& horizontal)
@@ -423,76 +538,110 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
     const CCoefficients<float> single = SingleCoefficients(g);
     const CCoefficients<double> dual = DoubleCoefficients(g);
     const CVectorCoefficients lanes(single);
+    CSourceRows<typename Rows::Reader> source(reader);
+    const int bottom = height - 1;
+
+    // One row: the new state goes into older, and the two swap.
+    const auto causalRow = [&](const uint8_t* x, const uint8_t* xPrev, float*& last, float*& older, uint8_t* out) {
+        if (vector) {
+            CausalBlocks(lanes, x, xPrev, last, older, out, blocks);
+            CausalColumns(dual, x, xPrev, last, older, out, blocks, rowBytes);
+        } else {
+            CausalColumns(single, x, xPrev, last, older, out, 0, rowBytes);
+        }
+        std::swap(last, older);
+    };
+    const auto anticausalRow = [&](const uint8_t* x1, const uint8_t* x2, float*& last, float*& older, uint8_t* out) {
+        if (vector) {
+            AnticausalBlocks(lanes, x1, x2, last, older, out, blocks);
+            AnticausalColumns(dual, x1, x2, last, older, out, blocks, rowBytes);
+        } else {
+            AnticausalColumns(single, x1, x2, last, older, out, 0, rowBytes);
+        }
+        std::swap(last, older);
+    };
 
     {
         CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
         float* last = bufferA.Get();
         float* older = bufferB.Get();
-        const uint8_t* prev = SourceLine(reader, 0);
         if (vector) {
-            InitStates(dual.causalGain, prev, last, older, 0, rowBytes);
+            InitStates(dual.causalGain, source.Get(0), last, older, 0, rowBytes);
         } else {
-            InitStates(single.causalGain, prev, last, older, 0, rowBytes);
+            InitStates(single.causalGain, source.Get(0), last, older, 0, rowBytes);
         }
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* cur = y == 0 ? prev : SourceLine(reader, y);
+        for (int y = 0; y < height;) {
+            const int count = y < bottom ? 2 : 1;
+            const uint8_t* prev = source.Get(std::max(y - 1, 0));
+            const uint8_t* cur = source.Get(y);
             uint8_t* out = TargetLine(writer, y);
-            if (vector) {
-                CausalBlocks(lanes, cur, prev, last, older, out, blocks);
-                CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
+            if (count == 2) {
+                const uint8_t* next = source.Get(y + 1);
+                uint8_t* out1 = TargetLine(writer, y + 1);
+                if (vector) {
+                    CausalBlocksPair(lanes, prev, cur, next, last, older, out, out1, blocks);
+                }
+                float* a = last;
+                float* b = older;
+                if (vector) {
+                    CausalColumns(dual, cur, prev, a, b, out, blocks, rowBytes);
+                    CausalColumns(dual, next, cur, b, a, out1, blocks, rowBytes);
+                } else {
+                    causalRow(cur, prev, last, older, out);
+                    causalRow(next, cur, last, older, out1);
+                }
+                writer->ReleaseLine(y);
+                writer->ReleaseLine(y + 1);
             } else {
-                CausalColumns(single, cur, prev, last, older, out, 0, rowBytes);
+                causalRow(cur, prev, last, older, out);
+                writer->ReleaseLine(y);
             }
-            writer->ReleaseLine(y);
-            if (y > 0) {
-                reader->ReleaseLine(y - 1);
-            }
-            prev = cur;
-            std::swap(last, older);
+            y += count;
+            source.Keep(y - 1, y - 1);
         }
-        reader->ReleaseLine(height - 1);
+        source.Keep(height, height);
     }
 
     CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
     float* last = bufferA.Get();
     float* older = bufferB.Get();
-    const int bottom = height - 1;
-    int nextRow = bottom; // row y + 1, clamped
-    int next2Row = bottom; // row y + 2, clamped
-    const uint8_t* next = SourceLine(reader, bottom);
-    const uint8_t* next2 = next;
     if (vector) {
-        InitStates(dual.anticausalGain, next, last, older, 0, rowBytes);
+        InitStates(dual.anticausalGain, source.Get(bottom), last, older, 0, rowBytes);
     } else {
-        InitStates(single.anticausalGain, next, last, older, 0, rowBytes);
+        InitStates(single.anticausalGain, source.Get(bottom), last, older, 0, rowBytes);
     }
-    for (int y = bottom; y >= 0; --y) {
+    for (int y = bottom; y >= 0;) {
+        const int count = y > 0 ? 2 : 1;
+        const uint8_t* x2 = source.Get(std::min(y + 2, bottom));
+        const uint8_t* x1 = source.Get(std::min(y + 1, bottom));
         uint8_t* out = TargetLine(writer, y);
-        if (vector) {
-            AnticausalBlocks(lanes, next, next2, last, older, out, blocks);
-            AnticausalColumns(dual, next, next2, last, older, out, blocks, rowBytes);
+        if (count == 2) {
+            const uint8_t* x0 = source.Get(y);
+            uint8_t* out1 = TargetLine(writer, y - 1);
+            if (vector) {
+                AnticausalBlocksPair(lanes, x2, x1, x0, last, older, out, out1, blocks);
+                float* a = last;
+                float* b = older;
+                AnticausalColumns(dual, x1, x2, a, b, out, blocks, rowBytes);
+                AnticausalColumns(dual, x0, x1, b, a, out1, blocks, rowBytes);
+            } else {
+                anticausalRow(x1, x2, last, older, out);
+                anticausalRow(x0, x1, last, older, out1);
+            }
+            writer->ReleaseLine(y);
+            writer->ReleaseLine(y - 1);
+            horizontal.RowDone(y);
+            horizontal.RowDone(y - 1);
         } else {
-            AnticausalColumns(single, next, next2, last, older, out, 0, rowBytes);
+            anticausalRow(x1, x2, last, older, out);
+            writer->ReleaseLine(y);
+            horizontal.RowDone(y);
         }
-        writer->ReleaseLine(y);
-        horizontal.RowDone(y);
-        std::swap(last, older);
-        if (y > 0) {
-            if (next2Row != nextRow) {
-                reader->ReleaseLine(next2Row);
-            }
-            next2Row = nextRow;
-            next2 = next;
-            if (y != nextRow) {
-                nextRow = y;
-                next = SourceLine(reader, y);
-            }
-        }
+        y -= count;
+        // The next rows take source rows y + 1 and y + 2 again (clamped).
+        source.Keep(std::min(y + 1, bottom), std::min(y + 2, bottom));
     }
-    reader->ReleaseLine(nextRow);
-    if (next2Row != nextRow) {
-        reader->ReleaseLine(next2Row);
-    }
+    source.Keep(height, height);
 }
 
 template <class Rows>
