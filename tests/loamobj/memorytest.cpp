@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <thread>
 #include <vector>
 #include <gtest/gtest.h>
 #include <loamobj/loamobj.h>
@@ -25,6 +26,32 @@ TEST(MemoryTest, AllocationsAreAlignedUniqueAndCounted)
         LObj::doFree(p);
     }
     LObj::doFree(nullptr);
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
+}
+
+TEST(MemoryTest, ManyLiveBlocksOnSeveralThreadsAreCountedExactly)
+{
+    const int64_t before = LObj::Test::GetLiveAllocationCount();
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([t] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 50000; ++i) {
+                blocks.push_back(LObj::doAlloc(static_cast<size_t>(i % 100)));
+            }
+            // Freed in a scrambled order, foreign blocks among them.
+            for (size_t i = 0; i < blocks.size(); ++i) {
+                std::swap(blocks[i], blocks[(i * 7919 + static_cast<size_t>(t)) % blocks.size()]);
+            }
+            for (void* block : blocks) {
+                LObj::doFree(block);
+                LObj::doFree(std::malloc(8));
+            }
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
     EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
 }
 
