@@ -7,9 +7,10 @@
 #include <loamobj/loamobj.h>
 #include "moduleinstance.h"
 
-// Marks the library as one of the framework's modules; nothing reads it.
+// Marks the library as one of the framework's modules; nothing reads it. Every module exports this name,
+// so it sits in a section of its own, which the address sanitizer leaves out of its one-definition check.
 extern "C" {
-__attribute__((visibility("default"), used)) int32_t __LoamObjUsed = 0;
+__attribute__((visibility("default"), used, section(".data.loam_marker"))) int32_t __LoamObjUsed = 0;
 }
 
 namespace {

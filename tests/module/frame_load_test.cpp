@@ -9,7 +9,7 @@
 #include <loamobj/test_hooks.h>
 #include "frame_support.h"
 #include "ibinarizationfast.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 using namespace FrameTest;
 
@@ -17,13 +17,14 @@ namespace {
 
 bool AnyRegistryNameRegistered()
 {
-    for (const std::wstring& name : RegistryNames()) {
-        if (LObj::Test::IsRegistered(name)) {
-            return true;
-        }
-    }
-    return false;
+    return !RegisteredRegistryNames().empty();
 }
+
+// Unloading is only seen when no other test of the program holds the module.
+#define SKIP_WHEN_HELD_ELSEWHERE()                                                                          \
+    if (LObj::Test::IsLoaded(ModulePath())) {                                                              \
+        GTEST_SKIP() << "another test of this program keeps the module loaded; run this test on its own"; \
+    }
 
 // Position of each name in the registry list; -1 for a name that is not the module's.
 int RegistryIndex(const LObj::CUnicodeString& name)
@@ -47,6 +48,7 @@ bool HasInternalError(const std::vector<LObj::Test::CReport>& reports, const cha
 
 TEST(FrameLoad, RegistersInRegistryOrderAndWithdrawsEverythingAtUnload)
 {
+    SKIP_WHEN_HELD_ELSEWHERE();
     ASSERT_FALSE(AnyRegistryNameRegistered());
     HINSTANCE handle = nullptr;
     {
@@ -110,6 +112,7 @@ TEST(FrameLoad, EveryRowCreatesItsObjectWithOneReference)
 
 TEST(FrameLoad, AnotherFrameworkVersionFailsTheLoadAndLeavesNothing)
 {
+    SKIP_WHEN_HELD_ELSEWHERE();
     for (int version : { 12013, 12015 }) {
         SCOPED_TRACE(version);
         LObj::Test::OverrideLoamObjectsVersion(version);

@@ -177,22 +177,22 @@ TKind KindOf(const std::wstring& name)
     return IsFurtherObject(name) ? K_Object : K_Transformer;
 }
 
-std::vector<LObj::CUnicodeString> NamesAdded(const std::vector<LObj::CUnicodeString>& before)
+std::vector<LObj::CUnicodeString> RegisteredRegistryNames()
 {
-    std::vector<LObj::CUnicodeString> added;
+    const std::vector<std::wstring>& registry = RegistryNames();
+    std::vector<LObj::CUnicodeString> names;
     for (const LObj::CUnicodeString& name : LObj::Test::GetRegisteredNames()) {
-        if (std::find(before.begin(), before.end(), name) == before.end()) {
-            added.push_back(name);
+        if (std::find(registry.begin(), registry.end(), name.Str()) != registry.end()) {
+            names.push_back(name);
         }
     }
-    return added;
+    return names;
 }
 
-CLoadedModule::CLoadedModule()
+CLoadedModule::CLoadedModule() : heldElsewhere(LObj::Test::IsLoaded(ModulePath()))
 {
-    const std::vector<LObj::CUnicodeString> before = LObj::Test::GetRegisteredNames();
     handle = LObj::LoadModule(ModulePath());
-    names = NamesAdded(before);
+    names = RegisteredRegistryNames();
 }
 
 CLoadedModule::~CLoadedModule()

@@ -18,10 +18,11 @@ bool IsFurtherObject(const std::wstring& name);
 enum TKind { K_Transformer, K_Params, K_ParamsCreator, K_Object };
 TKind KindOf(const std::wstring& name);
 
-// Names registered now that were not in before, in registration order.
-std::vector<LObj::CUnicodeString> NamesAdded(const std::vector<LObj::CUnicodeString>& before);
+// The registry's names registered now, in registration order.
+std::vector<LObj::CUnicodeString> RegisteredRegistryNames();
 
-// Loads the module for the scope; Names() are those its load added.
+// Loads the module for the scope; Names() are the registry's names registered then. HeldElsewhere() tells
+// that another test of the program had it loaded already, so that unloading here does not unload it.
 class CLoadedModule {
 public:
     CLoadedModule();
@@ -30,8 +31,10 @@ public:
     CLoadedModule& operator=(const CLoadedModule&) = delete;
     HINSTANCE Handle() const { return handle; }
     const std::vector<LObj::CUnicodeString>& Names() const { return names; }
+    bool HeldElsewhere() const { return heldElsewhere; }
 
 private:
+    bool heldElsewhere = false;
     HINSTANCE handle = nullptr;
     std::vector<LObj::CUnicodeString> names;
 };

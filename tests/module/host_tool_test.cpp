@@ -8,7 +8,7 @@
 #include <sstream>
 #include <loamobj/test_hooks.h>
 #include "frame_support.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 using namespace FrameTest;
 using namespace TestSupport;

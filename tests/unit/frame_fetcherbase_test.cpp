@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <gesso/test_hooks.h>
-#include "fixedlineregion.h"
-#include "testsupport.h"
+#include "support/fixedlineregion.h"
+#include "support/testsupport.h"
 #include "toolset/replaceregion.h"
 
 using namespace TestSupport;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <loamobj/test_hooks.h>
 #include "moduleinstance.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 namespace {
 

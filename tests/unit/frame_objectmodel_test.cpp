@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "objectmodel.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 using namespace TestSupport;
 

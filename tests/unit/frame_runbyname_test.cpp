@@ -11,7 +11,7 @@
 #include "iinversionparams.h"
 #include "imirrorparams.h"
 #include "runbyname.h"
-#include "testsupport.h"
+#include "support/testsupport.h"
 
 using namespace TestSupport;
 
