@@ -419,6 +419,8 @@ std::string Differences(const CBytes& ours, const CBytes& theirs, int tolerance)
 int RunAll(int argc, char** argv)
 {
     bool quick = false;
+    bool minTimeGiven = false;
+    bool repetitionsGiven = false;
     std::string filter;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
@@ -428,6 +430,8 @@ int RunAll(int argc, char** argv)
             if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) {
                 filter = argv[i] + 19;
             }
+            minTimeGiven = minTimeGiven || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+            repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
             args.push_back(argv[i]);
         }
     }
@@ -488,10 +492,16 @@ int RunAll(int argc, char** argv)
                     }
                 });
             registered->Unit(benchmark::kMillisecond)->UseRealTime();
+            // Settings of a benchmark win over the command line's, so they are only made where it says nothing.
             if (quick) {
                 registered->Iterations(1);
             } else {
-                registered->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
+                if (!minTimeGiven) {
+                    registered->MinTime(0.5);
+                }
+                if (!repetitionsGiven) {
+                    registered->Repetitions(3)->ReportAggregatesOnly(true);
+                }
             }
         }
     }
