@@ -58,3 +58,44 @@ TEST(CrtTest, EveryThreadHasItsOwnStateStartingAtOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CrtTest, CriticalSectionsAreRecursiveAndExclusive)
+{
+    CRITICAL_SECTION section;
+    InitializeCriticalSection(&section);
+    EnterCriticalSection(&section);
+    EnterCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    LeaveCriticalSection(&section);
+    int counter = 0;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                EnterCriticalSection(&section);
+                ++counter;
+                LeaveCriticalSection(&section);
+            }
+        });
+    }
+    for (auto& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(counter, 80000);
+    DeleteCriticalSection(&section);
+}
+
+TEST(CrtDeathTest, MisusedCriticalSectionsAbort)
+{
+    CRITICAL_SECTION never = {};
+    EXPECT_DEATH(EnterCriticalSection(&never), "not initialised");
+    CRITICAL_SECTION gone;
+    InitializeCriticalSection(&gone);
+    DeleteCriticalSection(&gone);
+    EXPECT_DEATH(EnterCriticalSection(&gone), "deleted");
+    EXPECT_DEATH(LeaveCriticalSection(nullptr), "null");
+}
+
+} // namespace
