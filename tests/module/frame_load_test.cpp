@@ -164,8 +164,11 @@ TEST(FrameLoad, ASecondCopyUnderAnotherHandleLeavesTheFirstIntact)
         std::ofstream to(folder + "/libtessel.so", std::ios::binary);
         to << from.rdbuf();
     }
-    ASSERT_EQ(symlink((BinFolder() + "libgesso.so").c_str(), (folder + "/libgesso.so").c_str()), 0);
     const LObj::CUnicodeString copyPath = LObj::CUnicodeString::FromUtf8(folder + "/libtessel.so");
+    // The load profile names the image core, to be found beside the module: without it nothing loads.
+    EXPECT_EQ(LObj::LoadModule(copyPath), nullptr);
+    EXPECT_FALSE(LObj::Test::IsLoaded(copyPath));
+    ASSERT_EQ(symlink((BinFolder() + "libgesso.so").c_str(), (folder + "/libgesso.so").c_str()), 0);
 
     // Its rows are the first copy's rows already: the framework refuses them and the load fails.
     const HINSTANCE copy = LObj::LoadModule(copyPath);
