@@ -365,8 +365,8 @@ bool ReadLoadProfileSection(const std::string& path, std::string& bytes)
         return false;
     }
     for (const Elf64_Shdr& section : sections) {
-        if (section.sh_name >= nameTable.size() || std::strcmp(nameTable.c_str() + section.sh_name, SectionName) != 0
-            || nameTable.find('\0', section.sh_name) == std::string::npos) {
+        // The table is a std::string, so a name without its own terminator still ends at the string's.
+        if (section.sh_name >= nameTable.size() || std::strcmp(nameTable.c_str() + section.sh_name, SectionName) != 0) {
             continue;
         }
         if (section.sh_type == SHT_NOBITS || section.sh_size > MaxProfileBytes) {

@@ -26,35 +26,45 @@ CModules& Modules()
 std::atomic<int> versionOverride{0};
 std::atomic<bool> versionOverridden{false};
 
+void Change(std::set<HINSTANCE> CModules::*which, HINSTANCE instance, bool add)
+{
+    CModules& modules = Modules();
+    std::lock_guard<std::mutex> guard(modules.lock);
+    if (add) {
+        (modules.*which).insert(instance);
+    } else {
+        (modules.*which).erase(instance);
+    }
+}
+
+bool Has(std::set<HINSTANCE> CModules::*which, HINSTANCE instance)
+{
+    CModules& modules = Modules();
+    std::lock_guard<std::mutex> guard(modules.lock);
+    return (modules.*which).count(instance) != 0;
+}
+
 } // namespace
 
 // The callbacks are recorded by the real framework; nothing here ever calls them.
 void RegisterModule(HINSTANCE instance, void (*)(), void (*)())
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    modules.modules.insert(instance);
+    Change(&CModules::modules, instance, true);
 }
 
 void UnregisterModule(HINSTANCE instance)
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    modules.modules.erase(instance);
+    Change(&CModules::modules, instance, false);
 }
 
 void AddNotUnloadingResourceModule(HINSTANCE instance)
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    modules.resourceModules.insert(instance);
+    Change(&CModules::resourceModules, instance, true);
 }
 
 void RemoveResourceModule(HINSTANCE instance)
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    modules.resourceModules.erase(instance);
+    Change(&CModules::resourceModules, instance, false);
 }
 
 int GetLoamObjectsVersion()
@@ -66,16 +76,12 @@ namespace Test {
 
 bool IsModuleRegistered(HINSTANCE instance)
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    return modules.modules.count(instance) != 0;
+    return Has(&CModules::modules, instance);
 }
 
 bool IsResourceModuleRegistered(HINSTANCE instance)
 {
-    CModules& modules = Modules();
-    std::lock_guard<std::mutex> guard(modules.lock);
-    return modules.resourceModules.count(instance) != 0;
+    return Has(&CModules::resourceModules, instance);
 }
 
 void OverrideLoamObjectsVersion(int version)
