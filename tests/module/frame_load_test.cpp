@@ -51,9 +51,11 @@ TEST(FrameLoad, RegistersInRegistryOrderAndWithdrawsEverythingAtUnload)
     SKIP_WHEN_HELD_ELSEWHERE();
     ASSERT_FALSE(AnyRegistryNameRegistered());
     HINSTANCE handle = nullptr;
+    std::vector<LObj::CUnicodeString> names;
     {
         const CLoadedModule module;
         handle = module.Handle();
+        names = module.Names();
         ASSERT_NE(handle, nullptr);
         EXPECT_TRUE(LObj::Test::GetLastLoadReports().empty());
         EXPECT_TRUE(LObj::Test::IsLoaded(ModulePath()));
@@ -75,10 +77,11 @@ TEST(FrameLoad, RegistersInRegistryOrderAndWithdrawsEverythingAtUnload)
     EXPECT_FALSE(LObj::Test::IsModuleRegistered(handle));
     EXPECT_FALSE(LObj::Test::IsResourceModuleRegistered(handle));
 
-    // And once more: a fresh load registers the same rows.
+    // And once more: the library really went, so its static objects run again and register the same rows.
     const CLoadedModule again;
     ASSERT_NE(again.Handle(), nullptr);
     EXPECT_TRUE(LObj::Test::GetLastLoadReports().empty());
+    EXPECT_EQ(again.Names(), names);
 }
 
 TEST(FrameLoad, EveryRowCreatesItsObjectWithOneReference)
