@@ -5,33 +5,14 @@
 #include <gesso/test_hooks.h>
 #include "icolorityconversionparams.h"
 #include "support/testarchives.h"
+#include "inversion_fixtures.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
+using InversionTest::CStrangeImage;
+using InversionTest::LoadTessel;
 
 namespace {
-
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
-
-class CStrangeImage : public Image::IImage {
-public:
-    explicit CStrangeImage(const Image::IImage* image) : image(image) {}
-    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return image->GetImageInfo(); }
-    int GetColority() const override { return 5; }
-    LObj::CPtr<LObj::IObject> GetReader() const override { return image->GetReader(); }
-    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
-
-private:
-    LObj::CPtr<const Image::IImage> image;
-};
 
 const wchar_t* const ToName[3] = { L"Image.ColorityConversionToRLETransformer", L"Image.ColorityConversionToGrayTransformer",
     L"Image.ColorityConversionToRGBTransformer" };

@@ -2,35 +2,17 @@
 // per-pixel reference, inverting twice, the hand-worked bitonal rows, the failures and the archive form.
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
+#include "../unit/inversion_reference.h"
 #include "iinversionparams.h"
+#include "inversion_fixtures.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
+using InversionTest::InvertedInside;
+using InversionTest::CStrangeImage;
+using InversionTest::LoadTessel;
 
 namespace {
-
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
-
-// An image that reports a colority the module does not know.
-class CStrangeImage : public Image::IImage {
-public:
-    explicit CStrangeImage(const Image::IImage* image) : image(image) {}
-    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return image->GetImageInfo(); }
-    int GetColority() const override { return 3; }
-    LObj::CPtr<LObj::IObject> GetReader() const override { return image->GetReader(); }
-    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
-
-private:
-    LObj::CPtr<const Image::IImage> image;
-};
 
 class Inversion : public ::testing::Test {
 protected:
@@ -52,20 +34,6 @@ protected:
     LObj::CPtr<Image::IImageTransformer> transformer;
     LObj::CPtr<Image::IInversionParams> params;
 };
-
-CPixels InvertedInside(CPixels pixels, const Image::IRegion* region)
-{
-    for (int y = 0; y < pixels.Height; ++y) {
-        const std::vector<uint8_t> inside = region != nullptr ? ExpandLine(region->GetLine(y), pixels.Width)
-                                                              : std::vector<uint8_t>(pixels.Width, 1);
-        for (int x = 0; x < pixels.Width; ++x) {
-            for (int c = 0; inside[x] && c < pixels.Channels(); ++c) {
-                pixels.At(x, y, c) = pixels.Colority == Image::C_BW ? pixels.At(x, y, c) ^ 1 : 255 - pixels.At(x, y, c);
-            }
-        }
-    }
-    return pixels;
-}
 
 } // namespace
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include <ipp/ipp.h>
+#include "inversion_reference.h"
 #include "rgbtograyinvertedfetcher.h"
 #include "rle_oracle.h"
 #include "support/testsupport.h"
 #include "toolset/convertimageformatimpl.h"
 
 using namespace TestSupport;
+using InversionTest::LazyImageOf;
+using InversionTest::ReadPixelsBackwards;
 
 namespace {
 
@@ -33,31 +36,6 @@ CPixels Converted(const CPixels& source, int colority, uint8_t threshold)
         }
     }
     return out;
-}
-
-// A lazy image over a fetcher, its info from the fetcher.
-template <class TFetcher> LObj::CPtr<Image::IImage> Lazy(const LObj::CPtr<TFetcher>& fetcher, int colority)
-{
-    switch (colority) {
-    case Image::C_Gray: return Services()->CreateGrayImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IGrayImageFetcher*>(fetcher.Ptr()));
-    case Image::C_RGB: return Services()->CreateRGBImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRGBImageFetcher*>(fetcher.Ptr()));
-    default: return Services()->CreateBWImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRLEImageFetcher*>(fetcher.Ptr()));
-    }
-}
-
-// Takes the last row first, so that the strips are made in reverse order.
-CPixels ReadLastRowFirst(const Image::IImage* image)
-{
-    const int last = image->GetImageInfo()->GetHeight() - 1;
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-        gray->GetLine(last), gray->ReleaseLine(last);
-    } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-        rgb->GetLine(last), rgb->ReleaseLine(last);
-    } else if (auto* bw = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-        bw->GetLine(last), bw->ReleaseLine(last);
-    }
-    return ReadPixels(image);
 }
 
 // A bitonal image whose every row is the given line, so that rows the image core refuses can be read.
@@ -139,28 +117,28 @@ TEST(ConversionFetchers, AgreeWithPixelsWhateverRowComesFirst)
             LObj::CPtr<Image::IImage> image, again;
             if (from == Image::C_RGB && to == Image::C_Gray) {
                 const LObj::CPtr<Image::CConvertRGBToGrayImpl> f = new Image::CConvertRGBToGrayImpl(source.Ptr());
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             } else if (from == Image::C_RGB) {
                 const LObj::CPtr<Image::CConvertRGBToRLEImpl> f = new Image::CConvertRGBToRLEImpl(source.Ptr());
                 f->SetThreshold(100);
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             } else if (from == Image::C_Gray && to == Image::C_RGB) {
                 const LObj::CPtr<Image::CConvertGrayToRGBImpl> f = new Image::CConvertGrayToRGBImpl(source.Ptr());
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             } else if (from == Image::C_Gray) {
                 const LObj::CPtr<Image::CConvertGrayToRLEImpl> f = new Image::CConvertGrayToRLEImpl(source.Ptr());
                 f->SetThreshold(100);
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             } else if (to == Image::C_RGB) {
                 const LObj::CPtr<Image::CConvertRLEToRGBImpl> f = new Image::CConvertRLEToRGBImpl(source.Ptr());
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             } else {
                 const LObj::CPtr<Image::CConvertRLEToGrayImpl> f = new Image::CConvertRLEToGrayImpl(source.Ptr());
-                image = Lazy(f, to), again = Lazy(f, to);
+                image = LazyImageOf(f), again = LazyImageOf(f);
             }
             const CPixels expected = Converted(pixels, to, 100);
             EXPECT_SAME_PIXELS(ReadPixels(image.Ptr()), expected);
-            EXPECT_SAME_PIXELS(ReadLastRowFirst(again.Ptr()), expected);
+            EXPECT_SAME_PIXELS(ReadPixelsBackwards(again.Ptr()), expected);
             EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).FetchCalls,
                 (300 + UsualStripRows(to, 2000) - 1) / UsualStripRows(to, 2000));
         }
@@ -172,15 +150,13 @@ TEST(ConversionFetchers, ThresholdAndStripsWithoutATransformer)
     // Built directly, a fetcher to bitonal starts at 128.
     const LObj::CPtr<Image::IImage> gray = MakeGrayImage(2, 1, { 127, 128 });
     const LObj::CPtr<Image::CConvertGrayToRLEImpl> fetcher = new Image::CConvertGrayToRLEImpl(gray.Ptr());
-    EXPECT_IMAGE_ART(Lazy(fetcher, Image::C_BW).Ptr(), { ".#" });
+    EXPECT_IMAGE_ART(LazyImageOf(fetcher).Ptr(), { ".#" });
 
     // One pixel wide RGB: strips of 260000 / 8 rows.
     const LObj::CPtr<Image::IImage> column = MakeRandomImage(Image::C_RGB, 1, 32600, 3);
     const LObj::CPtr<Image::CConvertRGBToRLEImpl> narrow = new Image::CConvertRGBToRLEImpl(column.Ptr());
-    const LObj::CPtr<Image::IImage> image = Lazy(narrow, Image::C_BW);
-    const LObj::CPtr<Image::IRLEImageReader> reader(dynamic_cast<Image::IRLEImageReader*>(image->GetReader().Ptr()));
-    reader->GetLine(0);
-    reader->ReleaseLine(0);
+    const LObj::CPtr<Image::IImage> image = LazyImageOf(narrow);
+    InversionTest::TouchRow(image.Ptr(), 0);
     EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).RowsProduced, 32500);
 }
 
@@ -223,13 +199,13 @@ TEST(ConversionFetchers, Failures)
         const LObj::CPtr<Image::IImage> broken = new CFixedLineImage(8, 2, line);
         const LObj::CPtr<Image::CConvertRLEToRGBImpl> toRGB = new Image::CConvertRLEToRGBImpl(broken.Ptr());
         const LObj::CPtr<Image::CConvertRLEToGrayImpl> toGray = new Image::CConvertRLEToGrayImpl(broken.Ptr());
-        EXPECT_INTERNAL_ERROR(ReadPixels(Lazy(toRGB, Image::C_RGB).Ptr()), file, 390) << LineText(line.data());
-        EXPECT_INTERNAL_ERROR(ReadPixels(Lazy(toGray, Image::C_Gray).Ptr()), file, 440) << LineText(line.data());
+        EXPECT_INTERNAL_ERROR(ReadPixels(LazyImageOf(toRGB).Ptr()), file, 390) << LineText(line.data());
+        EXPECT_INTERNAL_ERROR(ReadPixels(LazyImageOf(toGray).Ptr()), file, 440) << LineText(line.data());
     }
     // Touching runs are read as they come.
     const LObj::CPtr<Image::IImage> touching = new CFixedLineImage(8, 1, { 1, 3, 3, 5, Image::RLE_END, -1 });
     const LObj::CPtr<Image::CConvertRLEToGrayImpl> toGray = new Image::CConvertRLEToGrayImpl(touching.Ptr());
-    EXPECT_EQ(ReadPixels(Lazy(toGray, Image::C_Gray).Ptr()).Data, std::vector<uint8_t>({ 0, 255, 255, 255, 255, 0, 0, 0 }));
+    EXPECT_EQ(ReadPixels(LazyImageOf(toGray).Ptr()).Data, std::vector<uint8_t>({ 0, 255, 255, 255, 255, 0, 0, 0 }));
 }
 
 class BrightnessFetcher : public ::testing::Test {
@@ -257,7 +233,7 @@ TEST_F(BrightnessFetcher, PrimitivesOrTheFixedPointFormula)
         const LObj::CPtr<Image::CRGBToGrayInvertedFetcher> fetcher = new Image::CRGBToGrayInvertedFetcher(rgb.Ptr());
         EXPECT_EQ(ippStub_GetCallCount("ippInit"), 1);
         const LObj::CPtr<Image::IImage> image = Services()->CreateGrayImage(rgb->GetImageInfo().Ptr(), fetcher.Ptr());
-        EXPECT_SAME_PIXELS(ReadLastRowFirst(image.Ptr()), expected);
+        EXPECT_SAME_PIXELS(ReadPixelsBackwards(image.Ptr()), expected);
         EXPECT_EQ(ippStub_GetCallCount("ippiColorToGray_8u_C3C1R"), 5);
         EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).FetchCalls, 5);  // one row a fetch
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include "fastinversionfetcher.h"
+#include "inversion_reference.h"
 #include "rle_oracle.h"
 #include "support/fixedlineregion.h"
 #include "support/testsupport.h"
@@ -12,48 +13,11 @@
 #include "toolset/invertrow.h"
 
 using namespace TestSupport;
+using InversionTest::InvertedInside;
+using InversionTest::LazyImageOf;
+using InversionTest::ReadPixelsBackwards;
 
 namespace {
-
-// Source pixels with every channel under the region inverted (bitonal: black and white exchanged).
-CPixels InvertedInside(CPixels pixels, const Image::IRegion* region)
-{
-    for (int y = 0; y < pixels.Height; ++y) {
-        const std::vector<uint8_t> inside = ExpandLine(region->GetLine(y), pixels.Width);
-        for (int x = 0; x < pixels.Width; ++x) {
-            for (int c = 0; inside[x] && c < pixels.Channels(); ++c) {
-                pixels.At(x, y, c) = pixels.Colority == Image::C_BW ? pixels.At(x, y, c) ^ 1 : 255 - pixels.At(x, y, c);
-            }
-        }
-    }
-    return pixels;
-}
-
-// Every row of a lazy image, read from the last to the first.
-CPixels ReadPixelsBackwards(const Image::IImage* image)
-{
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    const int height = image->GetImageInfo()->GetHeight();
-    for (int y = height - 1; y >= 0; --y) {
-        if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-            gray->GetLine(y), gray->ReleaseLine(y);
-        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-            rgb->GetLine(y), rgb->ReleaseLine(y);
-        } else if (auto* bw = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-            bw->GetLine(y), bw->ReleaseLine(y);
-        }
-    }
-    return ReadPixels(image);
-}
-
-LObj::CPtr<Image::IImage> LazyImage(int colority, const Image::IImageInfo* info, LObj::IObject* fetcher)
-{
-    switch (colority) {
-    case Image::C_Gray: return Services()->CreateGrayImage(info, dynamic_cast<Image::IGrayImageFetcher*>(fetcher));
-    case Image::C_RGB: return Services()->CreateRGBImage(info, dynamic_cast<Image::IRGBImageFetcher*>(fetcher));
-    default: return Services()->CreateBWImage(info, dynamic_cast<Image::IRLEImageFetcher*>(fetcher));
-    }
-}
 
 } // namespace
 
@@ -127,27 +91,25 @@ TEST(InversionFetchers, AgreeWithPixelsWhateverRowComesFirst)
         SCOPED_TRACE(colority);
         const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 9000, 40, 17);
         const CPixels pixels = ReadPixels(source.Ptr());
-        LObj::CPtr<LObj::IObject> fetcher;
-        const Image::IImageInfo* info = nullptr;
+        // Two images over one fetcher: one read from the top, one from the bottom.
+        LObj::CPtr<Image::IImage> forwards, backwards;
         if (colority == Image::C_Gray) {
-            const LObj::CPtr<Image::CInvertGray> gray = new Image::CInvertGray(source.Ptr(), region.Ptr());
-            fetcher = gray, info = gray->GetResultImageInfo();
+            const LObj::CPtr<Image::CInvertGray> fetcher = new Image::CInvertGray(source.Ptr(), region.Ptr());
+            forwards = LazyImageOf(fetcher), backwards = LazyImageOf(fetcher);
         } else if (colority == Image::C_RGB) {
-            const LObj::CPtr<Image::CInvertRGB> rgb = new Image::CInvertRGB(source.Ptr(), region.Ptr());
-            fetcher = rgb, info = rgb->GetResultImageInfo();
+            const LObj::CPtr<Image::CInvertRGB> fetcher = new Image::CInvertRGB(source.Ptr(), region.Ptr());
+            forwards = LazyImageOf(fetcher), backwards = LazyImageOf(fetcher);
         } else {
-            const LObj::CPtr<Image::CInvertRLE> bw = new Image::CInvertRLE(source.Ptr(), region.Ptr());
-            fetcher = bw, info = bw->GetResultImageInfo();
+            const LObj::CPtr<Image::CInvertRLE> fetcher = new Image::CInvertRLE(source.Ptr(), region.Ptr());
+            forwards = LazyImageOf(fetcher), backwards = LazyImageOf(fetcher);
         }
         const CPixels expected = InvertedInside(pixels, region.Ptr());
-        EXPECT_SAME_PIXELS(ReadPixels(LazyImage(colority, info, fetcher.Ptr()).Ptr()), expected);
-        EXPECT_SAME_PIXELS(ReadPixelsBackwards(LazyImage(colority, info, fetcher.Ptr()).Ptr()), expected);
+        EXPECT_SAME_PIXELS(ReadPixels(forwards.Ptr()), expected);
+        EXPECT_SAME_PIXELS(ReadPixelsBackwards(backwards.Ptr()), expected);
     }
     const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 9000, 40, 18);
     const LObj::CPtr<Image::CFastGrayInversionFetcher> fast = new Image::CFastGrayInversionFetcher(gray.Ptr());
-    const LObj::CPtr<Image::IRegion> whole = MakeRectRegion(LObj::CRect(0, 0, 9000, 40));
-    EXPECT_SAME_PIXELS(ReadPixelsBackwards(LazyImage(Image::C_Gray, fast->GetResultImageInfo(), fast.Ptr()).Ptr()),
-        InvertedInside(ReadPixels(gray.Ptr()), whole.Ptr()));
+    EXPECT_SAME_PIXELS(ReadPixelsBackwards(LazyImageOf(fast).Ptr()), InvertedInside(ReadPixels(gray.Ptr()), nullptr));
 }
 
 TEST(InversionFetchers, StripHeights)
@@ -166,23 +128,13 @@ TEST(InversionFetchers, StripHeights)
         const LObj::CPtr<Image::IRegion> region = MakeRectRegion(LObj::CRect(0, 0, c.width, height));
         LObj::CPtr<Image::IImage> image;
         if (c.colority == Image::C_BW) {
-            const LObj::CPtr<Image::CInvertRLE> fetcher = new Image::CInvertRLE(source.Ptr(), region.Ptr());
-            image = Services()->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+            image = LazyImageOf(LObj::CPtr<Image::CInvertRLE>(new Image::CInvertRLE(source.Ptr(), region.Ptr())));
         } else if (c.colority == Image::C_Gray) {
-            const LObj::CPtr<Image::CFastGrayInversionFetcher> fetcher = new Image::CFastGrayInversionFetcher(source.Ptr());
-            image = Services()->CreateGrayImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+            image = LazyImageOf(LObj::CPtr<Image::CFastGrayInversionFetcher>(new Image::CFastGrayInversionFetcher(source.Ptr())));
         } else {
-            const LObj::CPtr<Image::CInvertRGB> fetcher = new Image::CInvertRGB(source.Ptr(), region.Ptr());
-            image = Services()->CreateRGBImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+            image = LazyImageOf(LObj::CPtr<Image::CInvertRGB>(new Image::CInvertRGB(source.Ptr(), region.Ptr())));
         }
-        const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-        if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-            gray->GetLine(0), gray->ReleaseLine(0);
-        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-            rgb->GetLine(0), rgb->ReleaseLine(0);
-        } else if (auto* bw = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-            bw->GetLine(0), bw->ReleaseLine(0);
-        }
+        InversionTest::TouchRow(image.Ptr(), 0);
         EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).RowsProduced, std::min(c.rows, height)) << c.width;
     }
 }
@@ -213,6 +165,5 @@ TEST(InversionFetchers, Failures)
     // A run that is not a run, given by a region that breaks the line format.
     const LObj::CPtr<Image::IRegion> broken = new CFixedLineRegion(LObj::CRect(3, 0, 4, 6), { 3, 3, Image::RLE_END, -1 });
     const LObj::CPtr<Image::CInvertGray> brokenGray = new Image::CInvertGray(gray.Ptr(), broken.Ptr());
-    const LObj::CPtr<Image::IImage> lazy = Services()->CreateGrayImage(brokenGray->GetResultImageInfo(), brokenGray.Ptr());
-    EXPECT_INTERNAL_ERROR(ReadPixels(lazy.Ptr()), "invert", 50);
+    EXPECT_INTERNAL_ERROR(ReadPixels(LazyImageOf(brokenGray).Ptr()), "invert", 50);
 }

@@ -36,7 +36,7 @@ CPixels PixelsOf(const CRLEImage& image)
 {
     CPixels pixels;
     for (const CLine& line : LinesOf(image)) {
-        pixels.push_back(BitsFromLine(line.data(), image.GetWidth()));
+        pixels.push_back(TestSupport::ExpandLine(line.data(), image.GetWidth()));
     }
     return pixels;
 }

@@ -1,10 +1,12 @@
-// Bit-array reference for bitonal lines and blocks: random valid lines, lines <-> pixels, blocks from lines.
+// Bit-array reference for bitonal lines and blocks: random valid lines and blocks made from lines
+// (lines and pixels convert through the shared test fixtures).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 #include <crt/crt.h>
 #include "rle/rleimage.h"
+#include "support/testimages.h"
 
 namespace RLETest {
 
@@ -19,37 +21,7 @@ inline CLine LineOf(std::initializer_list<int> coordinates)
     return line;
 }
 
-inline CLine LineFromBits(const CBits& bits)
-{
-    CLine line;
-    const int width = static_cast<int>(bits.size());
-    for (int x = 0; x < width;) {
-        if (bits[x] == 0) {
-            ++x;
-            continue;
-        }
-        const int start = x;
-        while (x < width && bits[x] != 0) {
-            ++x;
-        }
-        line.push_back(static_cast<int16_t>(start));
-        line.push_back(static_cast<int16_t>(x));
-    }
-    line.push_back(Image::RLE_END);
-    line.push_back(-1);
-    return line;
-}
-
-inline CBits BitsFromLine(const int16_t* line, int width)
-{
-    CBits bits(width, 0);
-    for (; line[0] != Image::RLE_END; line += 2) {
-        for (int x = line[0]; x < line[1]; ++x) {
-            bits[x] = 1;
-        }
-    }
-    return bits;
-}
+inline CLine LineFromBits(const CBits& bits) { return TestSupport::EncodeLine(bits.data(), static_cast<int>(bits.size())); }
 
 // Alternating white and black stretches of random length; long and short runs both occur.
 inline CBits RandomBits(int width)
@@ -67,12 +39,10 @@ inline CBits RandomBits(int width)
     return bits;
 }
 
+// "[0,3) [5,7)", or "empty" so that a failure names the empty line.
 inline std::string Describe(const int16_t* line)
 {
-    std::string text;
-    for (; line[0] != Image::RLE_END; line += 2) {
-        text += "[" + std::to_string(line[0]) + "," + std::to_string(line[1]) + ")";
-    }
+    const std::string text = TestSupport::LineText(line);
     return text.empty() ? "empty" : text;
 }
 
