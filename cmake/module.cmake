@@ -20,3 +20,6 @@ target_link_libraries(tessel_core PUBLIC loamobj gesso_headers ipp crt)
 add_library(tessel SHARED $<TARGET_OBJECTS:tessel_core> ${TESSEL_FRAME_SOURCES})
 target_link_libraries(tessel PRIVATE tessel_core)
 target_link_options(tessel PRIVATE -Wl,--exclude-libs,ALL)
+# The module exports its marker and its entry, nothing else.
+target_link_options(tessel PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/tessel.map)
+set_target_properties(tessel PROPERTIES LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/tessel.map)
