@@ -11,6 +11,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target tessel_tool samplepage
 
 "$build/bin/samplepage" "$build/sample.png" >/dev/null
-"$build/bin/tessel" run Image.InversionTransformer "$build/sample.png" "$build/sample-result.png"
+"$build/bin/tessel" run Image.FastBinarizer "$build/sample.png" "$build/sample-result.tif"
 echo "sample page: $build/sample.png"
-echo "result:      $build/sample-result.png"
+echo "result:      $build/sample-result.tif"
