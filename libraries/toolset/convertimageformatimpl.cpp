@@ -28,7 +28,7 @@ void CheckColority(const IImage* source, int colority, int line)
 
 // A bitonal line as pixels: run bytes under the runs, gap bytes elsewhere; every run must follow the
 // previous one and lie inside the row (else the internal error at line).
-template <class TColor> bool DecodeLine(const int16_t* line, TColor* outRow, int width, uint8_t runByte,
+template <class TColor> void DecodeLine(const int16_t* line, TColor* outRow, int width, uint8_t runByte,
     uint8_t gapByte, int errorLine)
 {
     const size_t pixelBytes = sizeof(TColor);
@@ -38,15 +38,22 @@ template <class TColor> bool DecodeLine(const int16_t* line, TColor* outRow, int
         const int start = line[0];
         const int end = line[1];
         if (start < x || start >= end || end > width) {
-            LObj::GenerateInternalError(File, errorLine);
-            return false;
+            LObj::Detail::FailInternal(File, errorLine);
         }
         std::memset(out + x * pixelBytes, gapByte, (start - x) * pixelBytes);
         std::memset(out + start * pixelBytes, runByte, (end - start) * pixelBytes);
         x = end;
     }
     std::memset(out + x * pixelBytes, gapByte, (width - x) * pixelBytes);
-    return true;
+}
+
+// A gray or RGB row is committed as it stands; a bitonal one up to the end of its line.
+void Commit(IGrayImageWriter* writer, int y, const CGrayColor*) { writer->ReleaseLine(y); }
+void Commit(IRGBImageWriter* writer, int y, const CRGBColor*) { writer->ReleaseLine(y); }
+void Commit(IRLEImageWriter* writer, int y, const int16_t* end)
+{
+    writer->SetLineEnd(y, end);
+    writer->ReleaseLine(y);
 }
 
 } // namespace
@@ -114,6 +121,26 @@ CConvertFormatImplBase::CConvertFormatImplBase(const IImage* source) : CSimpleTr
 {
 }
 
+// Every row of the strip holding row: the writer's buffer and the source row, convert(source, out) giving
+// the end of a bitonal result line, the source row given back, the result committed.
+template <class TReader, class TWriter, class TConvert>
+void CConvertFormatImplBase::FetchStrip(int row, TWriter* writer, int rowLine, TConvert convert) const
+{
+    if (row < 0 || row >= height) {
+        LObj::GenerateInternalError(File, rowLine);
+        return;
+    }
+    LObj::CPtr<TReader> reader;
+    GetImageReader(source.Ptr(), reader);
+    CheckedPointer(writer);
+    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
+        auto* out = writer->GetLineBuffer(y);
+        const auto end = convert(reader->GetLine(y), out);
+        reader->ReleaseLine(y);
+        Commit(writer, y, end);
+    }
+}
+
 CConvertRGBToGrayImpl::CConvertRGBToGrayImpl(const IImage* source) : CConvertFormatImplBase(source)
 {
     CheckColority(source, C_RGB, 47);
@@ -122,19 +149,10 @@ CConvertRGBToGrayImpl::CConvertRGBToGrayImpl(const IImage* source) : CConvertFor
 
 void CConvertRGBToGrayImpl::Fetch(int row, IGrayImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, 55);
-        return;
-    }
-    LObj::CPtr<IRGBImageReader> reader;
-    GetRGBReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        CGrayColor* out = writer->GetLineBuffer(y);
-        ConvertRGBRowToInk(reader->GetLine(y), out, width);
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
-    }
+    FetchStrip<IRGBImageReader>(row, writer, 55, [this](const CRGBColor* rgb, CGrayColor* out) {
+        ConvertRGBRowToInk(rgb, out, width);
+        return out;
+    });
 }
 
 CConvertRGBToRLEImpl::CConvertRGBToRLEImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -145,21 +163,11 @@ CConvertRGBToRLEImpl::CConvertRGBToRLEImpl(const IImage* source) : CConvertForma
 
 void CConvertRGBToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, 89);
-        return;
-    }
-    LObj::CPtr<IRGBImageReader> reader;
-    GetRGBReader(source.Ptr(), reader);
-    CheckedPointer(writer);
     std::vector<CGrayColor> ink(static_cast<size_t>(width));
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        int16_t* out = writer->GetLineBuffer(y);
-        ConvertRGBRowToInk(reader->GetLine(y), ink.data(), width);
-        reader->ReleaseLine(y);
-        writer->SetLineEnd(y, EncodeInkRow(ink.data(), width, threshold, out));
-        writer->ReleaseLine(y);
-    }
+    FetchStrip<IRGBImageReader>(row, writer, 89, [&](const CRGBColor* rgb, int16_t* out) {
+        ConvertRGBRowToInk(rgb, ink.data(), width);
+        return EncodeInkRow(ink.data(), width, threshold, out);
+    });
 }
 
 CConvertGrayToRGBImpl::CConvertGrayToRGBImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -170,23 +178,13 @@ CConvertGrayToRGBImpl::CConvertGrayToRGBImpl(const IImage* source) : CConvertFor
 
 void CConvertGrayToRGBImpl::Fetch(int row, IRGBImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, 257);
-        return;
-    }
-    LObj::CPtr<IGrayImageReader> reader;
-    GetGrayReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        CRGBColor* out = writer->GetLineBuffer(y);
-        const CGrayColor* gray = reader->GetLine(y);
+    FetchStrip<IGrayImageReader>(row, writer, 257, [this](const CGrayColor* gray, CRGBColor* out) {
         for (int x = 0; x < width; ++x) {
             const uint8_t brightness = static_cast<uint8_t>(255 - gray[x].Value);
             out[x] = CRGBColor{ brightness, brightness, brightness };
         }
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
-    }
+        return out;
+    });
 }
 
 CConvertGrayToRLEImpl::CConvertGrayToRLEImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -200,19 +198,13 @@ CConvertGrayToRLEImpl::CConvertGrayToRLEImpl(const IImage* source) : CConvertFor
 
 void CConvertGrayToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
 {
-    if (row < 0 || row >= height || writer == nullptr) {
+    if (writer == nullptr) {
         LObj::GenerateInternalError(File, 289);
         return;
     }
-    LObj::CPtr<IGrayImageReader> reader;
-    GetGrayReader(source.Ptr(), reader);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        int16_t* out = writer->GetLineBuffer(y);
-        int16_t* end = EncodeInkRow(reader->GetLine(y), width, threshold, out);
-        reader->ReleaseLine(y);
-        writer->SetLineEnd(y, end);
-        writer->ReleaseLine(y);
-    }
+    FetchStrip<IGrayImageReader>(row, writer, 289, [this](const CGrayColor* gray, int16_t* out) {
+        return EncodeInkRow(gray, width, threshold, out);
+    });
 }
 
 CConvertRLEToRGBImpl::CConvertRLEToRGBImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -223,22 +215,10 @@ CConvertRLEToRGBImpl::CConvertRLEToRGBImpl(const IImage* source) : CConvertForma
 
 void CConvertRLEToRGBImpl::Fetch(int row, IRGBImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, 380);
-        return;
-    }
-    LObj::CPtr<IRLEImageReader> reader;
-    GetRLEReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        CRGBColor* out = writer->GetLineBuffer(y);
-        const bool decoded = DecodeLine(reader->GetLine(y), out, width, 0, 255, 390);
-        reader->ReleaseLine(y);
-        if (!decoded) {
-            return;
-        }
-        writer->ReleaseLine(y);
-    }
+    FetchStrip<IRLEImageReader>(row, writer, 380, [this](const int16_t* line, CRGBColor* out) {
+        DecodeLine(line, out, width, 0, 255, 390);
+        return out;
+    });
 }
 
 CConvertRLEToGrayImpl::CConvertRLEToGrayImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -249,22 +229,10 @@ CConvertRLEToGrayImpl::CConvertRLEToGrayImpl(const IImage* source) : CConvertFor
 
 void CConvertRLEToGrayImpl::Fetch(int row, IGrayImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, 428);
-        return;
-    }
-    LObj::CPtr<IRLEImageReader> reader;
-    GetRLEReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        CGrayColor* out = writer->GetLineBuffer(y);
-        const bool decoded = DecodeLine(reader->GetLine(y), out, width, 255, 0, 440);
-        reader->ReleaseLine(y);
-        if (!decoded) {
-            return;
-        }
-        writer->ReleaseLine(y);
-    }
+    FetchStrip<IRLEImageReader>(row, writer, 428, [this](const int16_t* line, CGrayColor* out) {
+        DecodeLine(line, out, width, 255, 0, 440);
+        return out;
+    });
 }
 
 } // namespace Image
