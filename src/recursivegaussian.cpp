@@ -39,11 +39,6 @@ private:
     T* data;
 };
 
-inline __m128* Vectors(const CWorkBuffer<float>& buffer)
-{
-    return reinterpret_cast<__m128*>(buffer.Get());
-}
-
 struct CGrayRows {
     using Reader = IGrayImageReader;
     using Writer = IGrayImageWriter;
@@ -188,20 +183,34 @@ void AnticausalBlocks(const CVectorCoefficients& k, const uint8_t* x1, const uin
     }
 }
 
+// The block columns of a row as floats, for the first pair of rows of a pass.
+void CarryFloats(const uint8_t* x, float* carried, int end)
+{
+    for (int c = 0; c < end; c += 16) {
+        __m128 f[4];
+        LoadFloats16(x + c, f);
+        for (int j = 0; j < 4; ++j) {
+            _mm_store_ps(carried + c + 4 * j, f[j]);
+        }
+    }
+}
+
 // Two consecutive rows of a vertical pass per load of the states: the second row's recursion takes
 // the first row's outputs from registers. Afterwards last holds the second row, older the first.
-void CausalBlocksPair(const CVectorCoefficients& k, const uint8_t* xPrev, const uint8_t* x0, const uint8_t* x1,
+// The previous row comes as floats from carried, which then receives the second row.
+void CausalBlocksPair(const CVectorCoefficients& k, float* carried, const uint8_t* x0, const uint8_t* x1,
     float* last, float* older, uint8_t* out0, uint8_t* out1, int end)
 {
     for (int c = 0; c < end; c += 16) {
-        __m128 prev[4], row0[4], row1[4], y0[4], y1[4];
-        LoadFloats16(xPrev + c, prev);
+        __m128 row0[4], row1[4], y0[4], y1[4];
         LoadFloats16(x0 + c, row0);
         LoadFloats16(x1 + c, row1);
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
+            const __m128 prev = _mm_load_ps(carried + c + 4 * j);
+            _mm_store_ps(carried + c + 4 * j, row1[j]);
             const __m128 l = _mm_load_ps(last + c + 4 * j);
-            y0[j] = Recursion(k.a0, k.a1, row0[j], prev[j], k, l, _mm_load_ps(older + c + 4 * j));
+            y0[j] = Recursion(k.a0, k.a1, row0[j], prev, k, l, _mm_load_ps(older + c + 4 * j));
             y1[j] = Recursion(k.a0, k.a1, row1[j], row0[j], k, y0[j], l);
             _mm_store_ps(older + c + 4 * j, y0[j]);
             _mm_store_ps(last + c + 4 * j, y1[j]);
@@ -211,21 +220,23 @@ void CausalBlocksPair(const CVectorCoefficients& k, const uint8_t* xPrev, const 
     }
 }
 
-// Rows y (out0) and y - 1 (out1) from source rows y + 2, y + 1 and y.
-void AnticausalBlocksPair(const CVectorCoefficients& k, const uint8_t* x2, const uint8_t* x1, const uint8_t* x0,
+// Rows y (out0) and y - 1 (out1) from source rows y + 2 (as floats in carried, which then receives
+// row y), y + 1 and y.
+void AnticausalBlocksPair(const CVectorCoefficients& k, float* carried, const uint8_t* x1, const uint8_t* x0,
     float* last, float* older, uint8_t* out0, uint8_t* out1, int end)
 {
     for (int c = 0; c < end; c += 16) {
-        __m128 row2[4], row1[4], row0[4], sum0[4], sum1[4];
-        LoadFloats16(x2 + c, row2);
+        __m128 row1[4], row0[4], sum0[4], sum1[4];
         LoadFloats16(x1 + c, row1);
         LoadFloats16(x0 + c, row0);
         LoadFloats16(out0 + c, sum0);
         LoadFloats16(out1 + c, sum1);
 #pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
+            const __m128 row2 = _mm_load_ps(carried + c + 4 * j);
+            _mm_store_ps(carried + c + 4 * j, row0[j]);
             const __m128 l = _mm_load_ps(last + c + 4 * j);
-            const __m128 y0 = Recursion(k.a2, k.a3, row1[j], row2[j], k, l, _mm_load_ps(older + c + 4 * j));
+            const __m128 y0 = Recursion(k.a2, k.a3, row1[j], row2, k, l, _mm_load_ps(older + c + 4 * j));
             const __m128 y1 = Recursion(k.a2, k.a3, row0[j], row1[j], k, y0, l);
             _mm_store_ps(older + c + 4 * j, y0);
             _mm_store_ps(last + c + 4 * j, y1);
@@ -287,53 +298,70 @@ inline void Transpose4x16(const __m128i v[4], __m128i u[4])
     u[3] = _mm_unpackhi_epi16(t1, t3);
 }
 
-// xs[i * K + lane] = the four rows' bytes at position i, as floats (one row per lane).
-template <int K> void GatherBand(uint8_t* const* rows, int rowBytes, __m128* xs, int lane)
+// xs[i * K + g] = the bytes of band g's four rows at position i, as floats (one row per lane).
+// Chunk by chunk for all bands, so that each stretch of xs is written whole.
+template <int K> void GatherBands(uint8_t* const* rows, int rowBytes, __m128* xs)
 {
     const __m128i zero = _mm_setzero_si128();
     const int chunks = rowBytes & ~15;
     for (int b = 0; b < chunks; b += 16) {
-        __m128i v[4], u[4];
-        for (int r = 0; r < 4; ++r) {
-            v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + b));
-        }
-        Transpose4x16(v, u);
-        for (int q = 0; q < 4; ++q) {
-            const __m128i lo = _mm_unpacklo_epi8(u[q], zero);
-            const __m128i hi = _mm_unpackhi_epi8(u[q], zero);
-            __m128* dst = xs + (b + 4 * q) * K + lane;
-            dst[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
-            dst[K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-            dst[2 * K] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
-            dst[3 * K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            __m128i v[4], u[4];
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[4 * g + r] + b));
+            }
+            Transpose4x16(v, u);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i lo = _mm_unpacklo_epi8(u[q], zero);
+                const __m128i hi = _mm_unpackhi_epi8(u[q], zero);
+                __m128* dst = xs + (b + 4 * q) * K + g;
+                dst[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+                dst[K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+                dst[2 * K] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+                dst[3 * K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+            }
         }
     }
     for (int i = chunks; i < rowBytes; ++i) {
-        xs[i * K + lane] = _mm_setr_ps(rows[0][i], rows[1][i], rows[2][i], rows[3][i]);
+        for (int g = 0; g < K; ++g) {
+            uint8_t* const* band = rows + 4 * g;
+            xs[i * K + g] = _mm_setr_ps(band[0][i], band[1][i], band[2][i], band[3][i]);
+        }
     }
 }
 
-// Writes the rounded integers of out[i * K + lane] back into the four rows, saturated to 0..255.
-template <int K> void ScatterBand(const __m128i* out, int rowBytes, uint8_t* const* rows, int lane)
+// Writes the rounded integers of out[i * K + g] back into the bands' rows, saturated to 0..255.
+template <int K> void ScatterBands(const __m128i* out, int rowBytes, uint8_t* const* rows)
 {
     const int chunks = rowBytes & ~15;
     for (int b = 0; b < chunks; b += 16) {
-        __m128i u[4], w[4], v[4];
-        for (int q = 0; q < 4; ++q) {
-            const __m128i* src = out + (b + 4 * q) * K + lane;
-            u[q] = _mm_packus_epi16(_mm_packs_epi32(src[0], src[K]), _mm_packs_epi32(src[2 * K], src[3 * K]));
-        }
-        Transpose4x16(u, w);
-        Transpose4x16(w, v);
-        for (int r = 0; r < 4; ++r) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[r] + b), v[r]);
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            __m128i u[4], w[4], v[4];
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i* src = out + (b + 4 * q) * K + g;
+                u[q] = _mm_packus_epi16(_mm_packs_epi32(src[0], src[K]), _mm_packs_epi32(src[2 * K], src[3 * K]));
+            }
+            Transpose4x16(u, w);
+            Transpose4x16(w, v);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[4 * g + r] + b), v[r]);
+            }
         }
     }
     for (int i = chunks; i < rowBytes; ++i) {
-        alignas(16) int32_t value[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(value), out[i * K + lane]);
-        for (int r = 0; r < 4; ++r) {
-            rows[r][i] = static_cast<uint8_t>(value[r] < 0 ? 0 : (value[r] > 255 ? 255 : value[r]));
+        for (int g = 0; g < K; ++g) {
+            alignas(16) int32_t value[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(value), out[i * K + g]);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                rows[4 * g + r][i] = static_cast<uint8_t>(value[r] < 0 ? 0 : (value[r] > 255 ? 255 : value[r]));
+            }
         }
     }
 }
@@ -378,9 +406,7 @@ template <int C, int K>
 void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, __m128* xs, __m128* ys)
 {
     const int rowBytes = width * C;
-    for (int g = 0; g < K; ++g) {
-        GatherBand<K>(rows + 4 * g, rowBytes, xs, g);
-    }
+    GatherBands<K>(rows, rowBytes, xs);
 
     // The two newest outputs of every chain stay in registers and trade places each step, so that
     // steps go in pairs; the inputs are read from xs.
@@ -420,9 +446,7 @@ void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, 
     }
     const __m128i* out = reinterpret_cast<const __m128i*>(ys);
 
-    for (int g = 0; g < K; ++g) {
-        ScatterBand<K>(out, rowBytes, rows + 4 * g, g);
-    }
+    ScatterBands<K>(out, rowBytes, rows);
 }
 
 template <class Rows, int K>
@@ -455,7 +479,8 @@ public:
         writer(writer), width(width), vector(g.UseVectorPath != 0), dual(DoubleCoefficients(g)),
         lanes(SingleCoefficients(g)), bands(vector ? height / 4 : 0), groupedBands(bands / K * K),
         // Four floats (one vector) per byte position and band.
-        xs(vector ? static_cast<size_t>(width) * C * K * 4 : 0), ys(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
+        bandFloats(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
+        bands2(vector ? 2 * bandFloats + SkewFloats : 0),
         causal(static_cast<size_t>(width) + 4)
     {
     }
@@ -468,9 +493,9 @@ public:
         } else if (y % 4 == 0) {
             const int band = y / 4;
             if (band >= groupedBands) {
-                SmoothBandGroup<Rows, 1>(lanes, writer, y, width, Vectors(xs), Vectors(ys));
+                SmoothBandGroup<Rows, 1>(lanes, writer, y, width, Inputs(), Outputs());
             } else if (band % K == 0) {
-                SmoothBandGroup<Rows, K>(lanes, writer, y, width, Vectors(xs), Vectors(ys));
+                SmoothBandGroup<Rows, K>(lanes, writer, y, width, Inputs(), Outputs());
             }
         }
     }
@@ -483,8 +508,13 @@ private:
     const CVectorCoefficients lanes;
     const int bands;
     const int groupedBands;
-    CWorkBuffer<float> xs;
-    CWorkBuffer<float> ys;
+    // Inputs and outputs of the bands in one block; the outputs start half a page off the inputs' page
+    // offset, so that a store to one never looks like a load from the other to the memory unit.
+    static constexpr size_t SkewFloats = 512;
+    const size_t bandFloats;
+    CWorkBuffer<float> bands2;
+    __m128* Inputs() const { return reinterpret_cast<__m128*>(bands2.Get()); }
+    __m128* Outputs() const { return reinterpret_cast<__m128*>(bands2.Get() + bandFloats + SkewFloats); }
     CWorkBuffer<float> causal;
 };
 
@@ -562,9 +592,10 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
     };
 
     {
-        CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+        CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4), carried(blocks + 4);
         float* last = bufferA.Get();
         float* older = bufferB.Get();
+        CarryFloats(source.Get(0), carried.Get(), blocks);
         if (vector) {
             InitStates(dual.causalGain, source.Get(0), last, older, 0, rowBytes);
         } else {
@@ -579,7 +610,7 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
                 const uint8_t* next = source.Get(y + 1);
                 uint8_t* out1 = TargetLine(writer, y + 1);
                 if (vector) {
-                    CausalBlocksPair(lanes, prev, cur, next, last, older, out, out1, blocks);
+                    CausalBlocksPair(lanes, carried.Get(), cur, next, last, older, out, out1, blocks);
                 }
                 float* a = last;
                 float* b = older;
@@ -602,9 +633,10 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
         source.Keep(height, height);
     }
 
-    CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4);
+    CWorkBuffer<float> bufferA(rowBytes + 4), bufferB(rowBytes + 4), carried(blocks + 4);
     float* last = bufferA.Get();
     float* older = bufferB.Get();
+    CarryFloats(source.Get(bottom), carried.Get(), blocks);
     if (vector) {
         InitStates(dual.anticausalGain, source.Get(bottom), last, older, 0, rowBytes);
     } else {
@@ -619,7 +651,7 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
             const uint8_t* x0 = source.Get(y);
             uint8_t* out1 = TargetLine(writer, y - 1);
             if (vector) {
-                AnticausalBlocksPair(lanes, x2, x1, x0, last, older, out, out1, blocks);
+                AnticausalBlocksPair(lanes, carried.Get(), x1, x0, last, older, out, out1, blocks);
                 float* a = last;
                 float* b = older;
                 AnticausalColumns(dual, x1, x2, a, b, out, blocks, rowBytes);
