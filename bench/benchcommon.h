@@ -11,7 +11,8 @@
 //         .Requires(L"Image.InversionParams"));                     // optional: skipped while not registered
 //
 // Each run function does the whole operation once and drops its result; what it needs beyond the
-// pages (parameter objects, prepared inputs) it makes outside the timing, e.g. in a function-local static.
+// pages (parameter objects, prepared inputs) it makes outside the timing, e.g. in a function-local static
+// (the module stays loaded until the process ends, so statics holding its objects are safe).
 //
 // Pages: A4 at 300 dpi (PageWidth x PageHeight), a text-like page, made once before any check or timing.
 //   GrayPage(), RGBPage(), BWPage()   our writable images: gray ink density (0 white), RGB bytes B, G, R,
@@ -30,9 +31,11 @@
 //   Inverted(bytes)                       255 - every byte
 //   Differences(ours, theirs, tolerance)  "" or the count and first position of bytes differing by more
 //
-// main (bench/main.cpp): loads the module, makes the pages, runs every check, runs the timings (Google
-// Benchmark, one benchmark "<operation>/<library>" per run function) and prints per operation the time
-// of each library and the ratio ours / theirs. --short: one quick iteration each, for CI.
+// main (bench/main.cpp): loads the module, makes the pages, runs the checks of every comparison that
+// --benchmark_filter selects, runs the timings (Google Benchmark, one benchmark "<operation>/<library>" per
+// run function; the median of 3 runs of at least 0.5 s unless --benchmark_min_time or
+// --benchmark_repetitions say otherwise) and prints per operation the time of each library and the ratio
+// ours / theirs. --short: one iteration each, for CI.
 #pragma once
 #include <cstdint>
 #include <functional>
