@@ -1,0 +1,16 @@
+// Mirroring of gray, RGB and bitonal images, left to right or top to bottom.
+#pragma once
+#include "tesselapi.h"
+
+namespace Image {
+
+class CMirrorTransformer : public IImageTransformer {
+public:
+    void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
+        ICompoundCoordinatesConverter* converters) override;
+    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
+        const LObj::IObject* params) override;
+    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
+};
+
+} // namespace Image
