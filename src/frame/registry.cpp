@@ -27,7 +27,7 @@
     PENDING(L"Image.BrightnessContrastCorrectionParams") \
     PENDING(L"Image.BrightnessContrastCorrectionTransformer") \
     PENDING(L"Image.BrightnessContrastParamsCreator") \
-    PENDING(L"Image.BWImageTransposingTransformer") \
+    ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer) \
     PENDING(L"Image.BWPixelReplacementParams") \
     PENDING(L"Image.BWPixelReplacementTransformer") \
     PENDING(L"Image.CannyEdgeDetectionParams") \
@@ -53,8 +53,8 @@
     PENDING(L"Image.DenoiseProfileChannel") \
     PENDING(L"Image.DenoiseProfile") \
     PENDING(L"Image.DenoiseTransformer") \
-    PENDING(L"Image.DitheringBinarizationParams") \
-    PENDING(L"Image.DitheringBinarizer") \
+    ROW(L"Image.DitheringBinarizationParams", CDitheringBinarizationParams) \
+    ROW(L"Image.DitheringBinarizer", CDitheringBinarizer) \
     PENDING(L"Image.DoublePageSplit") \
     PENDING(L"Image.DoublePageSplitParamsClass") \
     PENDING(L"Image.DoublePageSplitResult") \
@@ -89,8 +89,8 @@
     ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer) \
     PENDING(L"Image.LocalContrastTransformer") \
     PENDING(L"Image.LocalContrastParams") \
-    PENDING(L"Image.MirrorParams") \
-    PENDING(L"Image.MirrorTransformer") \
+    ROW(L"Image.MirrorParams", CMirrorParams) \
+    ROW(L"Image.MirrorTransformer", CMirrorTransformer) \
     PENDING(L"Image.MorphologicalEdgeNoiseParams") \
     PENDING(L"Image.MorphologicalEdgeNoiseClass") \
     PENDING(L"Image.MorphologicalFilteringParams") \
@@ -127,7 +127,7 @@
     PENDING(L"Image.SkewParams") \
     PENDING(L"Image.SkewTransformer") \
     PENDING(L"Image.StretchTwiceTransformer") \
-    PENDING(L"Image.TranspositionImageTransformer") \
+    ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer) \
     PENDING(L"Image.UnsharpMaskFilter") \
     PENDING(L"Image.UnsharpMaskParams") \
     PENDING(L"Image.Private.RQSImagePatchClassifier") \
