@@ -10,7 +10,6 @@
 #include "objectmodel.h"
 #include "removegarbageconnectedarea.h"
 #include "rle/rleline.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -75,27 +74,14 @@ private:
 } // namespace
 
 CRemoveGarbageImpl::CRemoveGarbageImpl(const IImage* image, const IRegion* region, int garbageSize)
+    : CRegionTransformationBase(image, region, "removegarbageimpl", 96, 99), garbageSize(garbageSize)
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("removegarbageimpl", 96);
-    }
-    source = image;
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    width = info->GetWidth();
-    height = info->GetHeight();
-    if (!LObj::CRect(0, 0, width, height).IncludesRect(CheckedPointer(region)->GetBoundingRect())) {
-        LObj::GenerateInternalError("removegarbageimpl", 99);
-    }
     if (garbageSize < 1) {
         LObj::GenerateInternalError("removegarbageimpl", 101);
     }
     if (image->GetColority() != C_BW) {
         LObj::GenerateInternalError("removegarbageimpl", 102);
     }
-    this->garbageSize = garbageSize;
-    rowsPerStrip = RLEStripRows(width);
-    resultInfo = CreateImageInfoEditor()->CreateEditableCopy(info.Ptr(), false, false);
-    this->region = region->Clone();
     RemoveGarbageAreaPool.AddUser();
 }
 
@@ -111,8 +97,8 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
         LObj::GenerateInternalError("removegarbageimpl", 126);
     }
     CheckedPointer(writer);
-    const int y0 = y / rowsPerStrip * rowsPerStrip;
-    const int y1 = std::min(y0 + rowsPerStrip, height);
+    const int y0 = StripBegin(y);
+    const int y1 = StripEnd(y);
     const int start = std::max(0, y0 - garbageSize);
     if (y0 >= y1) {
         LObj::GenerateInternalError("removegarbageimpl", 129);

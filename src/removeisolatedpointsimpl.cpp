@@ -3,7 +3,6 @@
 #include "objectmodel.h"
 #include "rle/rleline.h"
 #include "toolset/rlelinewindow.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -43,23 +42,11 @@ int16_t* FilterLine(const int16_t* line, const int16_t* above, const int16_t* be
 } // namespace
 
 CRemoveIsolatedPointsImpl::CRemoveIsolatedPointsImpl(const IImage* image, const IRegion* region)
+    : CRegionTransformationBase(image, region, "removeisolatedpointsimpl", 29, 32)
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("removeisolatedpointsimpl", 29);
-    }
-    source = image;
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    width = info->GetWidth();
-    height = info->GetHeight();
-    if (!LObj::CRect(0, 0, width, height).IncludesRect(CheckedPointer(region)->GetBoundingRect())) {
-        LObj::GenerateInternalError("removeisolatedpointsimpl", 32);
-    }
     if (image->GetColority() != C_BW) {
         LObj::GenerateInternalError("removeisolatedpointsimpl", 34);
     }
-    rowsPerStrip = RLEStripRows(width);
-    resultInfo = CreateImageInfoEditor()->CreateEditableCopy(info.Ptr(), false, false);
-    this->region = region->Clone();
 }
 
 void CRemoveIsolatedPointsImpl::Fetch(int y, IRLEImageWriter* writer)
@@ -67,8 +54,8 @@ void CRemoveIsolatedPointsImpl::Fetch(int y, IRLEImageWriter* writer)
     if (y < 0 || y >= height) {
         LObj::GenerateInternalError("removeisolatedpointsimpl", 52);
     }
-    const int y0 = y / rowsPerStrip * rowsPerStrip;
-    const int y1 = std::min(height, y0 + rowsPerStrip);
+    const int y0 = StripBegin(y);
+    const int y1 = StripEnd(y);
     if (y0 >= y1) {
         LObj::GenerateInternalError("removeisolatedpointsimpl", 57);
     }

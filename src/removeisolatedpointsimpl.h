@@ -1,23 +1,15 @@
 // Row fetcher of the isolated-point filter: drops one-pixel runs inside the region whose eight neighbours are white.
 #pragma once
-#include "tesselapi.h"
+#include "toolset/regiontransformationbase.h"
 
 namespace Image {
 
-class CRemoveIsolatedPointsImpl : public IRLEImageFetcher {
+class CRemoveIsolatedPointsImpl : public IRLEImageFetcher, private CRegionTransformationBase {
 public:
     CRemoveIsolatedPointsImpl(const IImage* image, const IRegion* region);
 
-    const IImageInfo* GetResultImageInfo() const { return resultInfo.Ptr(); }
+    const IImageInfo* GetResultImageInfo() const { return imageInfo.Ptr(); }
     void Fetch(int y, IRLEImageWriter* writer) override;
-
-private:
-    LObj::CPtr<const IImage> source;
-    int width = 0;
-    int height = 0;
-    int rowsPerStrip = 1;
-    LObj::CPtr<IImageInfo> resultInfo;
-    LObj::CPtr<IRegion> region;
 };
 
 } // namespace Image
