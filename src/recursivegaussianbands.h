@@ -1,0 +1,210 @@
+// Line routines of the recursive Gaussian's horizontal pass: one row alone in the scalar precision, and
+// bands of four rows, one row per lane, gathered into and scattered from position-major float buffers.
+#pragma once
+#include <algorithm>
+#include "recursivegaussianlines.h"
+
+namespace Image {
+namespace RecursiveGaussianLines {
+
+// One row alone: double arithmetic, float states, y1 + y2 in single precision, truncating store.
+template <int C> void SmoothRowScalar(const CCoefficients<double>& k, uint8_t* row, int width, float* causal)
+{
+    if (width == 0) {
+        return;
+    }
+    for (int ch = 0; ch < C; ++ch) {
+        uint8_t* x = row + ch;
+        int xPrev = x[0];
+        float y1 = static_cast<float>(k.causalGain * x[0]);
+        float y2 = y1;
+        for (int i = 0; i < width; ++i) {
+            const int xi = x[i * C];
+            const float y = static_cast<float>(((k.a0 * xi + k.a1 * xPrev) - k.b1 * y1) - k.b2 * y2);
+            causal[i] = y;
+            y2 = y1;
+            y1 = y;
+            xPrev = xi;
+        }
+        int x1 = x[(width - 1) * C];
+        int x2 = x1;
+        y1 = static_cast<float>(k.anticausalGain * x1);
+        y2 = y1;
+        for (int i = width - 1; i >= 0; --i) {
+            const int xi = x[i * C];
+            const float y = static_cast<float>(((k.a2 * x1 + k.a3 * x2) - k.b1 * y1) - k.b2 * y2);
+            x[i * C] = Truncated(causal[i] + y);
+            y2 = y1;
+            y1 = y;
+            x2 = x1;
+            x1 = xi;
+        }
+    }
+}
+
+// Forward transpose of four 16-byte rows: u[k] byte 4q + r = row r byte 4k + q. Applied twice it inverts itself.
+inline void Transpose4x16(const __m128i v[4], __m128i u[4])
+{
+    const __m128i t0 = _mm_unpacklo_epi8(v[0], v[1]);
+    const __m128i t1 = _mm_unpackhi_epi8(v[0], v[1]);
+    const __m128i t2 = _mm_unpacklo_epi8(v[2], v[3]);
+    const __m128i t3 = _mm_unpackhi_epi8(v[2], v[3]);
+    u[0] = _mm_unpacklo_epi16(t0, t2);
+    u[1] = _mm_unpackhi_epi16(t0, t2);
+    u[2] = _mm_unpacklo_epi16(t1, t3);
+    u[3] = _mm_unpackhi_epi16(t1, t3);
+}
+
+// xs[i * K + g] = the bytes of band g's four rows at position i, as floats (one row per lane).
+// Chunk by chunk for all bands, so that each stretch of xs is written whole.
+template <int K> void GatherBands(uint8_t* const* rows, int rowBytes, __m128* xs)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const int chunks = rowBytes & ~15;
+    for (int b = 0; b < chunks; b += 16) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            __m128i v[4], u[4];
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                v[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[4 * g + r] + b));
+            }
+            Transpose4x16(v, u);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i lo = _mm_unpacklo_epi8(u[q], zero);
+                const __m128i hi = _mm_unpackhi_epi8(u[q], zero);
+                __m128* dst = xs + (b + 4 * q) * K + g;
+                dst[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+                dst[K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+                dst[2 * K] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+                dst[3 * K] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+            }
+        }
+    }
+    for (int i = chunks; i < rowBytes; ++i) {
+        for (int g = 0; g < K; ++g) {
+            uint8_t* const* band = rows + 4 * g;
+            xs[i * K + g] = _mm_setr_ps(band[0][i], band[1][i], band[2][i], band[3][i]);
+        }
+    }
+}
+
+// Writes the rounded integers of out[i * K + g] back into the bands' rows, saturated to 0..255.
+template <int K> void ScatterBands(const __m128i* out, int rowBytes, uint8_t* const* rows)
+{
+    const int chunks = rowBytes & ~15;
+    for (int b = 0; b < chunks; b += 16) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            __m128i u[4], w[4], v[4];
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q) {
+                const __m128i* src = out + (b + 4 * q) * K + g;
+                u[q] = _mm_packus_epi16(_mm_packs_epi32(src[0], src[K]), _mm_packs_epi32(src[2 * K], src[3 * K]));
+            }
+            Transpose4x16(u, w);
+            Transpose4x16(w, v);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[4 * g + r] + b), v[r]);
+            }
+        }
+    }
+    for (int i = chunks; i < rowBytes; ++i) {
+        for (int g = 0; g < K; ++g) {
+            alignas(16) int32_t value[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(value), out[i * K + g]);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r) {
+                rows[4 * g + r][i] = static_cast<uint8_t>(value[r] < 0 ? 0 : (value[r] > 255 ? 255 : value[r]));
+            }
+        }
+    }
+}
+
+// One pixel position of every chain (channel and band): the newest output replaces older, which
+// thereby becomes the newest; the caller swaps the two arrays' roles for the next position.
+template <int C, int K>
+inline void CausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atPrev,
+    const __m128 (&newest)[C][K], __m128 (&older)[C][K])
+{
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            const int v = ch * K + g;
+            older[ch][g] = Recursion(k.a0, k.a1, xs[at + v], xs[atPrev + v], k, newest[ch][g], older[ch][g]);
+            ys[at + v] = older[ch][g];
+        }
+    }
+}
+
+// The anticausal twin, from the inputs one and two positions on; stores the rounded sum with the causal value.
+template <int C, int K>
+inline void AnticausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atNext,
+    int atNext2, const __m128 (&newest)[C][K], __m128 (&older)[C][K])
+{
+    __m128i* out = reinterpret_cast<__m128i*>(ys);
+#pragma GCC unroll 4
+    for (int ch = 0; ch < C; ++ch) {
+#pragma GCC unroll 4
+        for (int g = 0; g < K; ++g) {
+            const int v = ch * K + g;
+            older[ch][g] = Recursion(k.a2, k.a3, xs[atNext + v], xs[atNext2 + v], k, newest[ch][g], older[ch][g]);
+            out[at + v] = _mm_cvtps_epi32(_mm_add_ps(ys[at + v], older[ch][g]));
+        }
+    }
+}
+
+// K bands of four rows at once, one row per lane: single precision, round to nearest on store.
+// The bands are independent; taking several together only hides the recursion's latency.
+template <int C, int K>
+inline void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, __m128* xs, __m128* ys)
+{
+    const int rowBytes = width * C;
+    GatherBands<K>(rows, rowBytes, xs);
+
+    // The two newest outputs of every chain stay in registers and trade places each step, so that
+    // steps go in pairs; the inputs are read from xs.
+    __m128 y1[C][K], y2[C][K];
+    for (int ch = 0; ch < C; ++ch) {
+        for (int g = 0; g < K; ++g) {
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.causalGain, xs[ch * K + g]);
+        }
+    }
+    constexpr int P = C * K; // vectors per pixel position
+    CausalBandStep<C, K>(k, xs, ys, 0, 0, y1, y2); // the left edge repeats the first pixel
+    int i = 1;
+    for (; i + 1 < width; i += 2) {
+        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
+        CausalBandStep<C, K>(k, xs, ys, (i + 1) * P, i * P, y1, y2);
+    }
+    if (i < width) {
+        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
+    }
+
+    const int last = (width - 1) * P;
+    for (int ch = 0; ch < C; ++ch) {
+        for (int g = 0; g < K; ++g) {
+            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.anticausalGain, xs[last + ch * K + g]);
+        }
+    }
+    // The right edge repeats the last pixel; width is at least 16 here.
+    AnticausalBandStep<C, K>(k, xs, ys, last, last, last, y1, y2);
+    AnticausalBandStep<C, K>(k, xs, ys, last - P, last, last, y2, y1);
+    i = width - 3;
+    for (; i >= 1; i -= 2) {
+        AnticausalBandStep<C, K>(k, xs, ys, i * P, (i + 1) * P, (i + 2) * P, y1, y2);
+        AnticausalBandStep<C, K>(k, xs, ys, (i - 1) * P, i * P, (i + 1) * P, y2, y1);
+    }
+    if (i == 0) {
+        AnticausalBandStep<C, K>(k, xs, ys, 0, P, 2 * P, y1, y2);
+    }
+    const __m128i* out = reinterpret_cast<const __m128i*>(ys);
+
+    ScatterBands<K>(out, rowBytes, rows);
+}
+
+} // namespace RecursiveGaussianLines
+} // namespace Image
