@@ -8,51 +8,12 @@
 #include "bayerdithering.h"
 #include "errordiffusiondithering.h"
 #include "support/testsupport.h"
+#include "unit/dither_reference.h"
 
 using namespace TestSupport;
+using namespace DitherTest;
 
 namespace {
-
-typedef std::vector<std::vector<int>> CMatrix;
-
-const CMatrix Base = {
-    { 2, 130, 34, 162, 10, 138, 42, 170 },
-    { 194, 66, 226, 98, 202, 74, 234, 106 },
-    { 50, 178, 18, 146, 58, 186, 26, 154 },
-    { 242, 114, 210, 82, 250, 122, 218, 90 },
-    { 14, 142, 46, 174, 6, 134, 38, 166 },
-    { 206, 78, 238, 110, 198, 70, 230, 102 },
-    { 62, 190, 30, 158, 54, 182, 22, 150 },
-    { 254, 126, 222, 94, 246, 118, 214, 86 },
-};
-
-template <class F> CMatrix Form(F entry)
-{
-    CMatrix m(8, std::vector<int>(8));
-    for (int r = 0; r < 8; ++r) {
-        for (int c = 0; c < 8; ++c) {
-            m[r][c] = entry(r, c);
-        }
-    }
-    return m;
-}
-
-// The 18 matrices by index: each form followed by its inverse.
-std::vector<CMatrix> ReferenceMatrices()
-{
-    const CMatrix& b = Base;
-    const CMatrix h = Form([&](int r, int c) { return b[r][7 - c]; });
-    const CMatrix v = Form([&](int r, int c) { return b[7 - r][c]; });
-    const CMatrix t = Form([&](int r, int c) { return b[c][r]; });
-    const CMatrix quarter = Form([&](int r, int c) { return b[7 - c][r]; });
-    const CMatrix half = Form([&](int r, int c) { return b[7 - r][7 - c]; });
-    std::vector<CMatrix> table;
-    for (const CMatrix* m : { &b, &h, &h, &quarter, &t, &t, &half, &v, &v }) {
-        table.push_back(*m);
-        table.push_back(Form([&](int r, int c) { return 255 - (*m)[r][c]; }));
-    }
-    return table;
-}
 
 LObj::CPtr<Image::IImage> BrightnessImage(int width, int height, const std::vector<uint8_t>& values)
 {
@@ -67,43 +28,6 @@ std::vector<uint8_t> RandomValues(size_t count, unsigned seed)
         v = static_cast<uint8_t>(crt_rand() >> 7);
     }
     return values;
-}
-
-// Pixel (x, y): v = (e(x, y - 1) + e(x + 1, y - 1) + 2 e(x - 1, y)) / 4 + p, errors outside the image 0,
-// black (1) below 128 with error v, else white with error v - 255.
-CPixels DiffusedReference(int width, int height, const std::vector<uint8_t>& brightness)
-{
-    CPixels out = MakePixels(Image::C_BW, width, height);
-    std::vector<std::vector<int>> e(height, std::vector<int>(width, 0));
-    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= width ? 0 : e[y][x]; };
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int v = (at(x, y - 1) + at(x + 1, y - 1) + 2 * at(x - 1, y)) / 4 + brightness[y * width + x];
-            out.At(x, y) = v < 128 ? 1 : 0;
-            e[y][x] = v < 128 ? v : v - 255;
-        }
-    }
-    return out;
-}
-
-// Replays the draws of the dithering: one rand() % 18 per cell column at the start of each band.
-CPixels BayerReference(int width, int height, const std::vector<uint8_t>& brightness, unsigned seed)
-{
-    const std::vector<CMatrix> table = ReferenceMatrices();
-    crt_srand(seed);
-    CPixels out = MakePixels(Image::C_BW, width, height);
-    std::vector<int> chosen((width + 7) / 8);
-    for (int y = 0; y < height; ++y) {
-        if (y % 8 == 0) {
-            for (int& m : chosen) {
-                m = crt_rand() % 18;
-            }
-        }
-        for (int x = 0; x < width; ++x) {
-            out.At(x, y) = brightness[y * width + x] <= table[chosen[x / 8]][y % 8][x % 8] ? 1 : 0;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -218,7 +142,8 @@ TEST(DitherRows, WholeImagesAgreeWithTheirReferences)
             DiffusedReference(size.Width, size.Height, values));
         crt_srand(77);
         const LObj::CPtr<Image::IImage> ordered = Image::CreateBayerDitheredImage(brightness.Ptr());
-        EXPECT_SAME_PIXELS(ReadPixels(ordered.Ptr()), BayerReference(size.Width, size.Height, values, 77));
+        crt_srand(77);
+        EXPECT_SAME_PIXELS(ReadPixels(ordered.Ptr()), BayerReference(size.Width, size.Height, values));
     }
 }
 
