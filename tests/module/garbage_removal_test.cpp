@@ -1,6 +1,7 @@
 // Garbage removal through the loader and the factory: the automatic size on a hand-worked page, removal
 // against a flood-fill reference inside regions, the bounding-box centre rule, what is run by name, the
 // parameters' archive form and bad input.
+#include <thread>
 #include <gtest/gtest.h>
 #include <crt/crt.h>
 #include <gesso/test_hooks.h>
@@ -168,6 +169,39 @@ TEST_F(GarbageRemoval, StripsComeOutTheSameInAnyOrder)
         EXPECT_SAME_PIXELS(ReadPixels(Remove(lazy.Ptr()).Ptr()), expected);
     }
     EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+}
+
+// The fetchers' and the calculators' pools are shared by every thread: removals on several threads at once,
+// automatic and given sizes mixed, give what they give alone.
+TEST_F(GarbageRemoval, RunsOnSeveralThreadsAtOnce)
+{
+    const int threads = 6;
+    std::vector<CPixels> sources;
+    std::vector<CPixels> alone;
+    for (int i = 0; i < threads; ++i) {
+        sources.push_back(AreaReference::RandomPixels(2500, 120, 20 + 5 * i, 60 + i));
+        params->SetGarbageSize(i % 2 == 0 ? -1 : 3 + i);
+        alone.push_back(ReadPixels(Remove(ImageFromPixels(sources.back()).Ptr()).Ptr()));
+    }
+    std::vector<CPixels> together(threads);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            const auto own = Create<Image::IImageTransformer>(L"Image.GarbageRemovalTransformer");
+            const auto ownParams = Create<Image::IGarbageRemovalParams>(L"Image.GarbageRemovalParams");
+            ownParams->SetGarbageSize(i % 2 == 0 ? -1 : 3 + i);
+            LObj::CPtr<Image::IImage> result;
+            own->Transform(result, ImageFromPixels(sources[i]).Ptr(), ownParams.Ptr(), nullptr);
+            together[i] = ReadPixels(result.Ptr());
+        });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (int i = 0; i < threads; ++i) {
+        EXPECT_SAME_PIXELS(together[i], alone[i]);
+    }
+    EXPECT_SAME_PIXELS(alone[1], Expected(sources[1], 4, nullptr));
 }
 
 // The isolated points always run by name; the statistics take a cut only when the region is not the image.
