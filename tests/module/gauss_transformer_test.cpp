@@ -106,38 +106,24 @@ TEST_F(GaussSmoothing, ConvertersAndResultSize)
     EXPECT_EQ(Forward(converter.Ptr(), LObj::CPoint(3, 4)), LObj::CPoint(3, 4));
 }
 
-std::vector<uint8_t> Store(LObj::IObject* object)
-{
-    LObj::CMemoryFile file(L"gauss archive");
-    {
-        LObj::CArchive archive(file, LObj::CArchive::D_Store);
-        object->Serialize(archive);
-    }
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
-}
-
-void Load(LObj::IObject* object, const std::vector<uint8_t>& bytes)
-{
-    LObj::CMemoryFile file(bytes.data(), bytes.size(), L"gauss archive");
-    LObj::CArchive archive(file, LObj::CArchive::D_Load);
-    object->Serialize(archive);
-}
+const wchar_t* const archiveName = L"gauss archive";
 
 TEST_F(GaussSmoothing, ParametersArchiveVersionZeroAndTheRawDouble)
 {
     for (double sigma : { 0.0, 3.25, -7.5, 1e300, std::numeric_limits<double>::quiet_NaN() }) {
         params->SetSigma(sigma);
-        const std::vector<uint8_t> bytes = Store(params.Ptr());
+        const std::vector<uint8_t> bytes = SerializeBytes(params.Ptr());
         ASSERT_EQ(bytes.size(), 9u);
         EXPECT_EQ(bytes[0], 0);
         EXPECT_EQ(std::memcmp(bytes.data() + 1, &sigma, 8), 0);
         const LObj::CPtr<Image::IGaussSmoothingParams> loaded = Create<Image::IGaussSmoothingParams>(L"Image.GaussSmoothingParams");
-        Load(loaded.Ptr(), bytes);
+        DeserializeBytes(loaded.Ptr(), bytes, archiveName);
         const double back = loaded->GetSigma();
         EXPECT_EQ(std::memcmp(&back, &sigma, 8), 0);
     }
-    EXPECT_CHECK_ERROR(Load(params.Ptr(), { 0, 1, 2, 3 }), L"ERR_BAD_ARCHIVE", L"gauss archive");
-    EXPECT_CHECK_ERROR(Load(params.Ptr(), { 1, 0, 0, 0, 0, 0, 0, 0, 0 }), L"ERR_BAD_ARCHIVE_VERSION", L"gauss archive");
+    EXPECT_CHECK_ERROR(DeserializeBytes(params.Ptr(), { 0, 1, 2, 3 }, archiveName), L"ERR_BAD_ARCHIVE", archiveName);
+    EXPECT_CHECK_ERROR(DeserializeBytes(params.Ptr(), { 1, 0, 0, 0, 0, 0, 0, 0, 0 }, archiveName),
+        L"ERR_BAD_ARCHIVE_VERSION", archiveName);
 }
 
 // An image without an info, to reach the converter step's pointer check.

@@ -142,6 +142,16 @@ TEST_F(LevelsAdjustment, WorkedValues)
     EXPECT_EQ(ReadPixels(Adjust(rgb.Ptr()).Ptr()).Data, std::vector<uint8_t>(6, 255));
 }
 
+TEST_F(LevelsAdjustment, EmptyImages)
+{
+    for (const CSize size : { CSize(0, 4), CSize(6, 0) }) {
+        const LObj::CPtr<Image::IImage> gray = MakeGrayImage(size.Width, size.Height, {});
+        const LObj::CPtr<Image::IImage> rgb = MakeRGBImage(size.Width, size.Height, {});
+        EXPECT_EQ(ReadPixels(Adjust(gray.Ptr()).Ptr()).Data.size(), 0u);
+        EXPECT_EQ(ReadPixels(Adjust(rgb.Ptr()).Ptr()).Data.size(), 0u);
+    }
+}
+
 TEST_F(LevelsAdjustment, ResultKeepsTheSourceInfo)
 {
     const LObj::CPtr<Image::IImage> source = MakeGrayImage(7, 3, std::vector<uint8_t>(21, 9), 150);
@@ -181,27 +191,12 @@ TEST_F(LevelsAdjustment, ParametersStartAtTheDefaultsAndStoreAnyValue)
     EXPECT_EQ(params->GetChannel(), 9);
 }
 
-std::vector<uint8_t> Store(LObj::IObject* object)
-{
-    LObj::CMemoryFile file(L"levels archive");
-    {
-        LObj::CArchive archive(file, LObj::CArchive::D_Store);
-        object->Serialize(archive);
-    }
-    return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetSize());
-}
-
-void Load(LObj::IObject* object, const std::vector<uint8_t>& bytes)
-{
-    LObj::CMemoryFile file(bytes.data(), bytes.size(), L"levels archive");
-    LObj::CArchive archive(file, LObj::CArchive::D_Load);
-    object->Serialize(archive);
-}
+const wchar_t* const archiveName = L"levels archive";
 
 TEST_F(LevelsAdjustment, ParametersArchive)
 {
     Set(-3, 0.3125, 999, 7, 128, 2);
-    const std::vector<uint8_t> bytes = Store(params.Ptr());
+    const std::vector<uint8_t> bytes = SerializeBytes(params.Ptr());
     ASSERT_EQ(bytes.size(), 1u + 4 + 8 + 4 + 4 + 4 + 1);
     EXPECT_EQ(bytes[0], 0);
     int32_t inputBlack = 0;
@@ -212,7 +207,7 @@ TEST_F(LevelsAdjustment, ParametersArchive)
     EXPECT_EQ(midtone, 0.3125);
     EXPECT_EQ(bytes.back(), 2);
     const LObj::CPtr<Image::ILevelsAdjustmentParams> loaded = Create<Image::ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
-    Load(loaded.Ptr(), bytes);
+    DeserializeBytes(loaded.Ptr(), bytes, archiveName);
     EXPECT_EQ(loaded->GetInputBlackLevel(), -3);
     EXPECT_EQ(loaded->GetMidtone(), 0.3125);
     EXPECT_EQ(loaded->GetInputWhiteLevel(), 999);
@@ -223,12 +218,12 @@ TEST_F(LevelsAdjustment, ParametersArchive)
     // A stored channel above 3 is refused on loading; saving one is an internal error.
     std::vector<uint8_t> seven = bytes;
     seven.back() = 7;
-    EXPECT_CHECK_ERROR(Load(loaded.Ptr(), seven), L"ERR_BAD_ARCHIVE", L"levels archive");
+    EXPECT_CHECK_ERROR(DeserializeBytes(loaded.Ptr(), seven, archiveName), L"ERR_BAD_ARCHIVE", archiveName);
     params->SetChannel(static_cast<Image::TLevelsChannel>(4));
-    EXPECT_INTERNAL_ERROR(Store(params.Ptr()), "levelsadjustmentparams", 21);
+    EXPECT_INTERNAL_ERROR(SerializeBytes(params.Ptr()), "levelsadjustmentparams", 21);
     params->SetChannel(static_cast<Image::TLevelsChannel>(-1));
-    EXPECT_INTERNAL_ERROR(Store(params.Ptr()), "levelsadjustmentparams", 21);
-    EXPECT_CHECK_ERROR(Load(loaded.Ptr(), { 0, 1, 2 }), L"ERR_BAD_ARCHIVE", L"levels archive");
+    EXPECT_INTERNAL_ERROR(SerializeBytes(params.Ptr()), "levelsadjustmentparams", 21);
+    EXPECT_CHECK_ERROR(DeserializeBytes(loaded.Ptr(), { 0, 1, 2 }, archiveName), L"ERR_BAD_ARCHIVE", archiveName);
 }
 
 TEST_F(LevelsAdjustment, BadInputIsReported)

@@ -58,7 +58,8 @@ TEST(RecursiveGaussian, AgreesWithReferenceOnEitherPath)
             SCOPED_TRACE(testing::Message() << "colority " << size.colority << ", " << size.width << " x "
                                             << size.height << ", sigma " << sigma);
             bool tookVector = false;
-            EXPECT_SAME_IMAGE(Smooth(image.Ptr(), sigma, true, &tookVector).Ptr(), ImageFromPixels(Expected(image.Ptr(), sigma, vectorSize)).Ptr());
+            EXPECT_SAME_IMAGE(Smooth(image.Ptr(), sigma, true, &tookVector).Ptr(),
+                ImageFromPixels(Expected(image.Ptr(), sigma, vectorSize)).Ptr());
             EXPECT_EQ(tookVector, vectorSize);
             // The scalar path on any size, when the engine's flag is cleared beforehand.
             EXPECT_SAME_IMAGE(Smooth(image.Ptr(), sigma, false, &tookVector).Ptr(),
@@ -204,6 +205,21 @@ TEST(RecursiveGaussian, SingleRowIsSmoothedAlongTheRowOnly)
     const CPixels pixels = ReadPixels(MakeRandomImage(1, 30, 1, 5).Ptr());
     EXPECT_SAME_PIXELS(ReadPixels(Smooth(ImageFromPixels(pixels).Ptr(), 2.0).Ptr()),
         GaussReference::Smooth(pixels, 2.0, false));
+}
+
+TEST(RecursiveGaussian, EmptyImages)
+{
+    for (int colority : { 1, 2 }) {
+        for (const CSize size : { CSize(0, 5), CSize(7, 0), CSize(0, 0), CSize(20, 0) }) {
+            const std::vector<uint8_t> none;
+            const LObj::CPtr<Image::IImage> image = colority == 1 ? MakeGrayImage(size.Width, size.Height, none)
+                                                                  : MakeRGBImage(size.Width, size.Height, none);
+            const LObj::CPtr<Image::IImage> result = Smooth(image.Ptr(), 2.0);
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->GetImageInfo()->GetWidth(), size.Width);
+            EXPECT_EQ(result->GetImageInfo()->GetHeight(), size.Height);
+        }
+    }
 }
 
 TEST(RecursiveGaussian, ResultIsAWritableImageWithTheSourceInfo)
