@@ -79,7 +79,7 @@ void SmoothBandGroup(const CVectorCoefficients& k, typename Rows::Writer* writer
 
 // Bands taken together per group: enough independent chains to keep the arithmetic units busy.
 template <int Channels> struct CBandGrouping {
-    static constexpr int Bands = Channels == 1 ? 4 : 2;
+    static constexpr int Bands = Channels == 1 ? 4 : 1;
 };
 
 // The horizontal pass, run on each row as soon as the vertical passes have finished it (bottom up):
