@@ -14,7 +14,11 @@ void CLevelsAdjustmentTransformer::Transform(LObj::CPtr<IImage>& result, const I
         LObj::GenerateInternalError("levelsadjustmenttransformer", 16);
     }
     AppendConverter(converters, this, image, params);
-    const ILevelsAdjustmentParams* levels = CheckCast<ILevelsAdjustmentParams>(params);
+    // A missing object or another interface is the framework's failed-cast report.
+    const ILevelsAdjustmentParams* levels = dynamic_cast<const ILevelsAdjustmentParams*>(params);
+    if (levels == nullptr) {
+        LObj::ReportFailedCast();
+    }
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     switch (image->GetColority()) {
     case C_BW:

@@ -232,10 +232,10 @@ TEST_F(LevelsAdjustment, BadInputIsReported)
     const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(2, 20, 10, 1);
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "levelsadjustmenttransformer", 16);
-    EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "errors", 148);
-    EXPECT_INTERNAL_ERROR(transformer->Transform(result, MakeBWImage({ "#" }).Ptr(), nullptr, nullptr), "errors", 148);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "errors", 140);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, MakeBWImage({ "#" }).Ptr(), nullptr, nullptr), "errors", 140);
     const LObj::CPtr<Image::IGaussSmoothingParams> other = Create<Image::IGaussSmoothingParams>(L"Image.GaussSmoothingParams");
-    EXPECT_INTERNAL_ERROR(transformer->Transform(result, rgb.Ptr(), other.Ptr(), nullptr), "errors", 148);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, rgb.Ptr(), other.Ptr(), nullptr), "errors", 140);
     // Out of range values are accepted by the setters and reported when Transform builds the fetcher.
     params->SetMidtone(1.5);
     EXPECT_INTERNAL_ERROR(Adjust(gray.Ptr()), "levelsadjuster", 41);

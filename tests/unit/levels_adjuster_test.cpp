@@ -280,7 +280,7 @@ TEST(LevelsAdjustment, ApplyRunsTheTransformerByName)
     Image::ApplyLevelsAdjustment(result, ImageFromPixels(rgb).Ptr(), MakeParams(l).Ptr());
     EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), Reference(rgb, l));
     // No parameter object: the transformer's failed cast.
-    EXPECT_INTERNAL_ERROR(Image::ApplyLevelsAdjustment(result, ImageFromPixels(rgb).Ptr(), nullptr), "errors", 148);
+    EXPECT_INTERNAL_ERROR(Image::ApplyLevelsAdjustment(result, ImageFromPixels(rgb).Ptr(), nullptr), "errors", 140);
     const LObj::CPtr<Image::IImage> bw = MakeBWImage({ "#." });
     Image::ApplyLevelsAdjustment(result, bw.Ptr(), MakeParams(l).Ptr());
     EXPECT_EQ(result.Ptr(), bw.Ptr());
