@@ -62,7 +62,6 @@ template <class Writer> uint8_t* TargetLine(Writer* writer, int y)
     return reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
 }
 
-
 template <class Rows, int K>
 void SmoothBandGroup(const CVectorCoefficients& k, typename Rows::Writer* writer, int top, int width, __m128* xs,
     __m128* ys)
@@ -92,10 +91,9 @@ public:
     CHorizontalPass(const CRecursiveGaussian& g, typename Rows::Writer* writer, int width, int height) :
         writer(writer), width(width), vector(g.UseVectorPath != 0), dual(DoubleCoefficients(g)),
         lanes(SingleCoefficients(g)), bands(vector ? height / 4 : 0), groupedBands(bands / K * K),
-        // Four floats (one vector) per byte position and band.
-        bandFloats(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
-        bands2(vector ? 2 * bandFloats + SkewFloats : 0),
-        causal(static_cast<size_t>(width) + 4)
+        // One vector (four floats) per byte position and band.
+        inputs(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
+        outputs(vector ? static_cast<size_t>(width) * C * K * 4 : 0), causal(static_cast<size_t>(width) + 4)
     {
     }
 
@@ -122,14 +120,12 @@ private:
     const CVectorCoefficients lanes;
     const int bands;
     const int groupedBands;
-    // Inputs and outputs of the bands in one block; the outputs start half a page off the inputs' page
-    // offset, so that a store to one never looks like a load from the other to the memory unit.
-    static constexpr size_t SkewFloats = 512;
-    const size_t bandFloats;
-    CWorkBuffer<float> bands2;
-    __m128* Inputs() const { return reinterpret_cast<__m128*>(bands2.Get()); }
-    __m128* Outputs() const { return reinterpret_cast<__m128*>(bands2.Get() + bandFloats + SkewFloats); }
+    CWorkBuffer<float> inputs;
+    CWorkBuffer<float> outputs;
     CWorkBuffer<float> causal;
+
+    __m128* Inputs() const { return reinterpret_cast<__m128*>(inputs.Get()); }
+    __m128* Outputs() const { return reinterpret_cast<__m128*>(outputs.Get()); }
 };
 
 // The source rows a vertical pass holds (at most three), each taken once.
@@ -224,13 +220,10 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
                 const uint8_t* next = source.Get(y + 1);
                 uint8_t* out1 = TargetLine(writer, y + 1);
                 if (vector) {
+                    // Like the blocks, the remainder leaves last holding row y + 1 and older row y.
                     CausalBlocksPair(lanes, carried.Get(), cur, next, last, older, out, out1, blocks);
-                }
-                float* a = last;
-                float* b = older;
-                if (vector) {
-                    CausalColumns(dual, cur, prev, a, b, out, blocks, rowBytes);
-                    CausalColumns(dual, next, cur, b, a, out1, blocks, rowBytes);
+                    CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
+                    CausalColumns(dual, next, cur, older, last, out1, blocks, rowBytes);
                 } else {
                     causalRow(cur, prev, last, older, out);
                     causalRow(next, cur, last, older, out1);
@@ -266,10 +259,8 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
             uint8_t* out1 = TargetLine(writer, y - 1);
             if (vector) {
                 AnticausalBlocksPair(lanes, carried.Get(), x1, x0, last, older, out, out1, blocks);
-                float* a = last;
-                float* b = older;
-                AnticausalColumns(dual, x1, x2, a, b, out, blocks, rowBytes);
-                AnticausalColumns(dual, x0, x1, b, a, out1, blocks, rowBytes);
+                AnticausalColumns(dual, x1, x2, last, older, out, blocks, rowBytes);
+                AnticausalColumns(dual, x0, x1, older, last, out1, blocks, rowBytes);
             } else {
                 anticausalRow(x1, x2, last, older, out);
                 anticausalRow(x0, x1, last, older, out1);
