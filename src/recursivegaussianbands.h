@@ -42,7 +42,7 @@ template <int C> void SmoothRowScalar(const CCoefficients<double>& k, uint8_t* r
     }
 }
 
-// Forward transpose of four 16-byte rows: u[k] byte 4q + r = row r byte 4k + q. Applied twice it inverts itself.
+// Transpose of four 16-byte rows: u[k] byte 4q + r = row r byte 4k + q. Applied twice more, it undoes itself.
 inline void Transpose4x16(const __m128i v[4], __m128i u[4])
 {
     const __m128i t0 = _mm_unpacklo_epi8(v[0], v[1]);
