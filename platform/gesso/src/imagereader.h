@@ -10,15 +10,15 @@ namespace Gesso {
 
 template <class TBase> class CRowReader : public TBase {
 public:
-    explicit CRowReader(CImageStore* store) : store(store), takes(store->Height()) {}
-    ~CRowReader() override { store->AddHeld(-takes.Total()); }
+    explicit CRowReader(CImageStore* store) : store(store), takes(store->Height()) { store->Attach(&held); }
+    ~CRowReader() override { store->Detach(&held); }
 
     void ReleaseLine(int y) override
     {
         if (!takes.Release(y)) {
             Fail(202); // not taken by this reader
         }
-        store->AddHeld(-1);
+        held.store(takes.Total(), std::memory_order_relaxed);
     }
 
 protected:
@@ -29,11 +29,12 @@ protected:
         }
         store->Prepare(y);
         takes.Take(y);
-        store->AddHeld(1);
+        held.store(takes.Total(), std::memory_order_relaxed);
     }
 
     LObj::CPtr<CImageStore> store;
     CRowTakes takes;
+    std::atomic<int> held{0}; // this reader's takes, for the store's count
 };
 
 template <class TPixel, class TInterface> class CPlaneReader final : public CRowReader<TInterface> {

@@ -1,5 +1,6 @@
 // The pixels of an image, shared by the image and its views.
 #include "imagestore.h"
+#include <algorithm>
 #include <cstring>
 #include <loamobj/memory.h>
 #include "gessoerror.h"
@@ -142,10 +143,9 @@ void CImageStore::Produce(int y)
 
 void CImageStore::StartRow(int y)
 {
+    // A lazy row is not cleared before its fetcher first writes it: fetchers fill the rows they produce, and
+    // clearing would add a pass over every row to the cost of reading a lazy image.
     if (kind == K_Lazy && state[y].load(std::memory_order_relaxed) == RS_Missing) {
-        if (colority != Image::C_BW) {
-            std::memset(Row(y), 0, RowBytes());
-        }
         state[y].store(RS_Started, std::memory_order_relaxed);
     }
 }
@@ -173,6 +173,28 @@ void CImageStore::CommitLine(int y, const int16_t* line, size_t length)
         // Writable images are not read on another thread while written, so no reader holds an old line here.
         arena.Compact(lines, height, EmptyLine());
     }
+}
+
+void CImageStore::Attach(const std::atomic<int>* count)
+{
+    std::lock_guard<std::mutex> lock(readersMutex);
+    readers.push_back(count);
+}
+
+void CImageStore::Detach(const std::atomic<int>* count)
+{
+    std::lock_guard<std::mutex> lock(readersMutex);
+    readers.erase(std::find(readers.begin(), readers.end(), count));
+}
+
+int CImageStore::Held()
+{
+    std::lock_guard<std::mutex> lock(readersMutex);
+    int total = 0;
+    for (const std::atomic<int>* count : readers) {
+        total += count->load(std::memory_order_relaxed);
+    }
+    return total;
 }
 
 Gesso::Test::CFetchStats CImageStore::Stats()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 #include <loamobj/object.h>
 #include <gesso/image.h>
 #include <gesso/test_hooks.h>
@@ -62,8 +63,11 @@ public:
     void CommitLine(int y, const int16_t* line, size_t length); // bitonal; the line is checked
     void CountKept() { ++stats.RowsKeptWithoutCommit; }
 
-    void AddHeld(int n) { held.fetch_add(n, std::memory_order_relaxed); }
-    int Held() const { return held.load(std::memory_order_relaxed); }
+    // Rows held by readers, counted by each reader without locked instructions (a locked add per row would wait
+    // for the row copies still in flight); the store sums the counts of the readers attached to it.
+    void Attach(const std::atomic<int>* count);
+    void Detach(const std::atomic<int>* count);
+    int Held();
     Gesso::Test::CFetchStats Stats();
 
     // Bytes the store holds, for tests of its memory.
@@ -96,7 +100,8 @@ private:
     std::atomic<std::thread::id> fetchingThread;
     Gesso::Test::CFetchStats stats;
 
-    std::atomic<int> held{0};
+    std::mutex readersMutex;
+    std::vector<const std::atomic<int>*> readers;
 };
 
 // The writer a lazy image hands to its fetcher, reused over fetches.
