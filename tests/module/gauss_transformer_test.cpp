@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "igausssmoothingparams.h"
 #include "ilevelsadjustmentparams.h"
+#include "inversion_fixtures.h"
 #include "testsupport.h"
 #include "../unit/gauss_reference.h"
 
@@ -13,15 +14,7 @@ using namespace TestSupport;
 
 namespace {
 
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
+using InversionTest::LoadTessel;
 
 class GaussSmoothing : public ::testing::Test {
 protected:
@@ -141,6 +134,9 @@ TEST_F(GaussSmoothing, BadInputIsReported)
     const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(2, 20, 10, 1);
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "gausssmoothingtransformer", 21);
+    // A colority the engine does not know.
+    const LObj::CPtr<Image::IImage> strange = new InversionTest::CStrangeImage(gray.Ptr());
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "recursivegaussian", 85);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "gausssmoothingtransformer", 32);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, rgb.Ptr(), nullptr, nullptr), "gausssmoothingtransformer", 32);
     const LObj::CPtr<Image::ILevelsAdjustmentParams> other = Create<Image::ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");

@@ -6,21 +6,14 @@
 #include <gtest/gtest.h>
 #include "igausssmoothingparams.h"
 #include "ilevelsadjustmentparams.h"
+#include "inversion_fixtures.h"
 #include "testsupport.h"
 
 using namespace TestSupport;
 
 namespace {
 
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
+using InversionTest::LoadTessel;
 
 class LevelsAdjustment : public ::testing::Test {
 protected:
@@ -232,6 +225,8 @@ TEST_F(LevelsAdjustment, BadInputIsReported)
     const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(2, 20, 10, 1);
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "levelsadjustmenttransformer", 16);
+    const LObj::CPtr<Image::IImage> strange = new InversionTest::CStrangeImage(gray.Ptr());
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "levelsadjustmenttransformer", 39);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "errors", 140);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, MakeBWImage({ "#" }).Ptr(), nullptr, nullptr), "errors", 140);
     const LObj::CPtr<Image::IGaussSmoothingParams> other = Create<Image::IGaussSmoothingParams>(L"Image.GaussSmoothingParams");
