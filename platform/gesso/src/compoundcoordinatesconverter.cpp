@@ -104,7 +104,7 @@ int GetStepCount(const Image::ICompoundCoordinatesConverter* chain)
 LObj::CPtr<Image::ICoordinatesConverter> GetStep(const Image::ICompoundCoordinatesConverter* chain, int index)
 {
     const CCompoundConverter* own = dynamic_cast<const CCompoundConverter*>(chain);
-    Require(own != nullptr, 622);
+    Require(own != nullptr, 623);
     return own->Step(index);
 }
 

@@ -1,6 +1,7 @@
 // Internal errors of the image core: file "gesso", one line number per site.
 // Ranges: 100 image core, 200 readers and writers, 300 lazy fetching, 400 services, 500 regions, 600 converters,
-// 700 transformers and their parameters, 800 archives, 900 workers, paint regions and statistics.
+// 700 transformers and their parameters, 800 archives, 900 workers, paint regions and statistics,
+// 1000 image files.
 #pragma once
 #include <loamobj/errors.h>
 

@@ -62,7 +62,7 @@ const CImage* CImage::Own(const Image::IImage* image)
 CImage* CImage::Own(Image::IImage* image)
 {
     CImage* own = dynamic_cast<CImage*>(image);
-    Require(own != nullptr, 131);
+    Require(own != nullptr, 132);
     return own;
 }
 

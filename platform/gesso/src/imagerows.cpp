@@ -23,11 +23,11 @@ CImageRows::CImageRows(const Image::IImage* image)
         break;
     case Image::C_Gray:
         gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr());
-        Require(gray != nullptr, 142);
+        Require(gray != nullptr, 148);
         break;
     case Image::C_RGB:
         rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr());
-        Require(rgb != nullptr, 142);
+        Require(rgb != nullptr, 149);
         break;
     default:
         Fail(143);
@@ -62,7 +62,7 @@ const uint8_t* CImageRows::Row(int y)
 
 const int16_t* CImageRows::Line(int y)
 {
-    Require(colority == Image::C_BW, 144);
+    Require(colority == Image::C_BW, 156);
     Give();
     const int16_t* line = rle->GetLine(y);
     held = y;
@@ -120,7 +120,7 @@ LObj::CPtr<Image::IImage> ImageFromPlane(int colority, const CPlane& plane, cons
     LObj::CPtr<CImage> image = NewWritableImage(colority, info);
     CImageStore* store = image->Store();
     Require(store->Width() == plane.Width && store->Height() == plane.Height, 147);
-    Require(plane.Channels == (colority == Image::C_RGB ? 3 : 1), 147);
+    Require(plane.Channels == (colority == Image::C_RGB ? 3 : 1), 157);
     CLine line;
     for (int y = 0; y < plane.Height; ++y) {
         if (colority == Image::C_BW) {

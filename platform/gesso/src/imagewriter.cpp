@@ -152,7 +152,7 @@ void CLineWriter::Fetch(LObj::IObject* fetcher, int row)
 {
     Image::IRLEImageFetcher* typed = dynamic_cast<Image::IRLEImageFetcher*>(fetcher);
     if (typed == nullptr) {
-        Fail(303);
+        Fail(305);
     }
     typed->Fetch(row, this);
 }

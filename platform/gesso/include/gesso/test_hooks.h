@@ -11,7 +11,16 @@
 namespace Gesso {
 namespace Test {
 
-// One run of an image-core transformer or worker.
+// One run of an image-core transformer or worker. Params by Name:
+//   "Image.StretchTransformer"           "scale=0.5 mode=0" or "size=200x160 res=300x300 mode=0"
+//   "Image.RotationalImageTransformer"   "angle=-90 bg=0x00FFFFFF opt=0,0" (interpolation, reserved option)
+//   "Image.MainBinarizer"                "method=0 threshold=128", then " otsu=t" for method 1 and
+//                                        " layer=split k / layer i" when its input is a split layer
+//   "Image.TextureSmoother"              ""
+//   "Image.ImageTransformationServices"  "split=k indices=i0" or "split=k indices=none" (SplitColorityLayers;
+//                                        k counts the splits made with one parameter object, from 1)
+//   "Image.RemovePerspectiveDistortion"  "P0=(x,y) P1=(x,y) P2=(x,y) P3=(x,y) ratio=r target=WxH", then " degenerate"
+//   "Image.SheetCropHypotesesGeneratorNew" "" (Run; sizes are the image's)
 struct CCallLogEntry {
     std::string Name;        // registered name, e.g. "Image.StretchTransformer"
     int SourceColority = -1;
