@@ -147,7 +147,9 @@ static void WriteRows(Image::IImage* image, int width, int height, int channels,
     TWriter* writer = WriterOf<TWriter>(object);
     const size_t rowBytes = static_cast<size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
-        std::memcpy(writer->GetLineBuffer(y), bytes.data() + y * rowBytes, rowBytes);
+        if (rowBytes != 0) { // an empty vector may hold no storage at all
+            std::memcpy(writer->GetLineBuffer(y), bytes.data() + y * rowBytes, rowBytes);
+        }
         writer->ReleaseLine(y);
     }
 }
@@ -255,6 +257,9 @@ CPixels ReadPixels(const Image::IImage* image)
     CPixels pixels = MakePixels(image->GetColority(), info->GetWidth(), info->GetHeight());
     LObj::CPtr<LObj::IObject> object = image->GetReader();
     const size_t rowBytes = static_cast<size_t>(pixels.Width) * pixels.Channels();
+    if (rowBytes == 0) {
+        return pixels; // nothing to copy, and no storage to copy into
+    }
     for (int y = 0; y < pixels.Height; ++y) {
         uint8_t* out = pixels.Data.data() + y * rowBytes;
         if (pixels.Colority == Image::C_BW) {
