@@ -58,4 +58,16 @@ LObj::CPtr<Image::ICoordinatesConvertersCreator> CCoreTransformer::Creator()
     return LObj::CPtr<Image::ICoordinatesConvertersCreator>(creator);
 }
 
+LObj::CPtr<Image::ICoordinatesConverter> CSameSizeTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
+    const LObj::IObject*)
+{
+    return Creator()->CreateIdentity(sourceSize);
+}
+
+bool CSameSizeTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject*, CSize& resultSize)
+{
+    resultSize = sourceSize;
+    return true;
+}
+
 } // namespace Gesso

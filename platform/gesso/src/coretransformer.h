@@ -20,4 +20,12 @@ protected:
     static LObj::CPtr<Image::ICoordinatesConvertersCreator> Creator();
 };
 
+// Transformers whose result has the source's size and pixel positions: the identity converter.
+class CSameSizeTransformer : public CCoreTransformer {
+public:
+    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
+        const LObj::IObject* params) override;
+    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
+};
+
 } // namespace Gesso

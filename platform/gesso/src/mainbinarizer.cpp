@@ -63,7 +63,7 @@ int OtsuThreshold(const std::vector<int64_t>& histogram)
 
 } // namespace
 
-class CMainBinarizer final : public CCoreTransformer {
+class CMainBinarizer final : public CSameSizeTransformer {
 public:
     void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
         Image::ICompoundCoordinatesConverter* converters) override
@@ -110,18 +110,6 @@ public:
         }
         result = LObj::CPtr<Image::IImage>(bitonal.Ptr());
         Log("Image.MainBinarizer", image, size, text, converters != nullptr);
-    }
-
-    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject*) override
-    {
-        return Creator()->CreateIdentity(sourceSize);
-    }
-
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject*, CSize& resultSize) override
-    {
-        resultSize = sourceSize;
-        return true;
     }
 };
 

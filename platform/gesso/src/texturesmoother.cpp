@@ -6,7 +6,7 @@
 
 namespace Gesso {
 
-class CTextureSmoother final : public CCoreTransformer {
+class CTextureSmoother final : public CSameSizeTransformer {
 public:
     void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
         Image::ICompoundCoordinatesConverter* converters) override
@@ -18,18 +18,6 @@ public:
         CopyRows(image, copy->Store());
         result = LObj::CPtr<Image::IImage>(copy.Ptr());
         Log("Image.TextureSmoother", image, SizeOf(image), "", converters != nullptr);
-    }
-
-    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject*) override
-    {
-        return Creator()->CreateIdentity(sourceSize);
-    }
-
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject*, CSize& resultSize) override
-    {
-        resultSize = sourceSize;
-        return true;
     }
 };
 
