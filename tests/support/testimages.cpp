@@ -38,17 +38,35 @@ template <class TWriter> TWriter* WriterOf(const LObj::CPtr<LObj::IObject>& obje
     return writer;
 }
 
-// Serves the source's rows in strips; one class per pixel kind.
-template <class TFetcher, class TReader, class TWriter, class TPixel>
-class CCopyFetcher final : public TFetcher {
+// One row from the source's reader into the writer: gray and RGB bytes, or the line with its end.
+void CopyRow(Image::IGrayImageReader* reader, Image::IGrayImageWriter* writer, int y, size_t width)
+{
+    std::memcpy(writer->GetLineBuffer(y), reader->GetLine(y), width);
+}
+
+void CopyRow(Image::IRGBImageReader* reader, Image::IRGBImageWriter* writer, int y, size_t width)
+{
+    std::memcpy(writer->GetLineBuffer(y), reader->GetLine(y), 3 * width);
+}
+
+void CopyRow(Image::IRLEImageReader* reader, Image::IRLEImageWriter* writer, int y, size_t)
+{
+    const int16_t* line = reader->GetLine(y);
+    const int words = LineWords(line);
+    int16_t* buffer = writer->GetLineBufferOfSize(y, words);
+    std::memcpy(buffer, line, static_cast<size_t>(words) * 2 * sizeof(int16_t));
+    writer->SetLineEnd(y, buffer + 2 * words);
+}
+
+// Serves the source's rows in strips.
+template <class TFetcher, class TReader, class TWriter> class CCopyFetcher final : public TFetcher {
 public:
     CCopyFetcher(const Image::IImage* source, int strip, CFetcherStats* stats)
         : source(const_cast<Image::IImage*>(source)), strip(strip), stats(stats)
     {
         LObj::CPtr<Image::IImageInfo> info = source->GetImageInfo();
-        width = info->GetWidth();
+        width = static_cast<size_t>(info->GetWidth());
         height = info->GetHeight();
-        bytes = static_cast<size_t>(width) * sizeof(TPixel);
     }
     void Fetch(int row, TWriter* writer) override
     {
@@ -61,7 +79,7 @@ public:
         const int first = row / strip * strip;
         const int last = std::min(height, first + strip);
         for (int y = first; y < last; ++y) {
-            std::memcpy(writer->GetLineBuffer(y), reader->GetLine(y), bytes);
+            CopyRow(reader, writer, y, width);
             reader->ReleaseLine(y);
             writer->ReleaseLine(y);
         }
@@ -71,50 +89,13 @@ private:
     LObj::CPtr<Image::IImage> source;
     int strip;
     CFetcherStats* stats;
-    int width = 0;
-    int height = 0;
-    size_t bytes = 0;
-};
-
-class CLineCopyFetcher final : public Image::IRLEImageFetcher {
-public:
-    CLineCopyFetcher(const Image::IImage* source, int strip, CFetcherStats* stats)
-        : source(const_cast<Image::IImage*>(source)), strip(strip), stats(stats)
-    {
-        height = source->GetImageInfo()->GetHeight();
-    }
-    void Fetch(int row, Image::IRLEImageWriter* writer) override
-    {
-        if (stats != nullptr) {
-            ++stats->Calls;
-            stats->RowsAsked.push_back(row);
-        }
-        LObj::CPtr<LObj::IObject> object = source->GetReader();
-        Image::IRLEImageReader* reader = ReaderOf<Image::IRLEImageReader>(object);
-        const int first = row / strip * strip;
-        const int last = std::min(height, first + strip);
-        for (int y = first; y < last; ++y) {
-            const int16_t* line = reader->GetLine(y);
-            const int words = LineWords(line);
-            int16_t* buffer = writer->GetLineBufferOfSize(y, words);
-            std::memcpy(buffer, line, static_cast<size_t>(words) * 2 * sizeof(int16_t));
-            writer->SetLineEnd(y, buffer + 2 * words);
-            reader->ReleaseLine(y);
-            writer->ReleaseLine(y);
-        }
-    }
-
-private:
-    LObj::CPtr<Image::IImage> source;
-    int strip;
-    CFetcherStats* stats;
+    size_t width = 0;
     int height = 0;
 };
 
-typedef CCopyFetcher<Image::IGrayImageFetcher, Image::IGrayImageReader, Image::IGrayImageWriter, Image::CGrayColor>
-    CGrayCopyFetcher;
-typedef CCopyFetcher<Image::IRGBImageFetcher, Image::IRGBImageReader, Image::IRGBImageWriter, Image::CRGBColor>
-    CRGBCopyFetcher;
+typedef CCopyFetcher<Image::IGrayImageFetcher, Image::IGrayImageReader, Image::IGrayImageWriter> CGrayCopyFetcher;
+typedef CCopyFetcher<Image::IRGBImageFetcher, Image::IRGBImageReader, Image::IRGBImageWriter> CRGBCopyFetcher;
+typedef CCopyFetcher<Image::IRLEImageFetcher, Image::IRLEImageReader, Image::IRLEImageWriter> CLineCopyFetcher;
 
 } // namespace
 
