@@ -138,8 +138,8 @@ TEST_F(LevelsAdjustment, WorkedValues)
 TEST_F(LevelsAdjustment, EmptyImages)
 {
     for (const CSize size : { CSize(0, 4), CSize(6, 0) }) {
-        const LObj::CPtr<Image::IImage> gray = MakeGrayImage(size.Width, size.Height, {});
-        const LObj::CPtr<Image::IImage> rgb = MakeRGBImage(size.Width, size.Height, {});
+        const LObj::CPtr<Image::IImage> gray = Services()->CreateWritableGrayImage(size.Width, size.Height, 300);
+        const LObj::CPtr<Image::IImage> rgb = Services()->CreateWritableRGBImage(size.Width, size.Height, 300);
         EXPECT_EQ(ReadPixels(Adjust(gray.Ptr()).Ptr()).Data.size(), 0u);
         EXPECT_EQ(ReadPixels(Adjust(rgb.Ptr()).Ptr()).Data.size(), 0u);
     }

@@ -211,9 +211,9 @@ TEST(RecursiveGaussian, EmptyImages)
 {
     for (int colority : { 1, 2 }) {
         for (const CSize size : { CSize(0, 5), CSize(7, 0), CSize(0, 0), CSize(20, 0) }) {
-            const std::vector<uint8_t> none;
-            const LObj::CPtr<Image::IImage> image = colority == 1 ? MakeGrayImage(size.Width, size.Height, none)
-                                                                  : MakeRGBImage(size.Width, size.Height, none);
+            const LObj::CPtr<Image::IImage> image = colority == 1
+                ? Services()->CreateWritableGrayImage(size.Width, size.Height, 300)
+                : Services()->CreateWritableRGBImage(size.Width, size.Height, 300);
             const LObj::CPtr<Image::IImage> result = Smooth(image.Ptr(), 2.0);
             ASSERT_NE(result, nullptr);
             EXPECT_EQ(result->GetImageInfo()->GetWidth(), size.Width);
