@@ -235,3 +235,14 @@ TEST(ImageRows, FilledImagesShareOneRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageRows, FixturesMakeAndReadImagesOfZeroWidth)
+{
+    LObj::CPtr<Image::IImage> image = TestSupport::MakeGrayImage(0, 3, {});
+    EXPECT_EQ(image->GetImageInfo()->GetHeight(), 3);
+    EXPECT_EQ(TestSupport::ReadPixels(image.Ptr()).Height, 3);
+}
+
+} // namespace

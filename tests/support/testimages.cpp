@@ -128,8 +128,9 @@ static void WriteRows(Image::IImage* image, int width, int height, int channels,
     TWriter* writer = WriterOf<TWriter>(object);
     const size_t rowBytes = static_cast<size_t>(width) * channels;
     for (int y = 0; y < height; ++y) {
+        auto* buffer = writer->GetLineBuffer(y);
         if (rowBytes != 0) { // an empty vector may hold no storage at all
-            std::memcpy(writer->GetLineBuffer(y), bytes.data() + y * rowBytes, rowBytes);
+            std::memcpy(buffer, bytes.data() + y * rowBytes, rowBytes);
         }
         writer->ReleaseLine(y);
     }
