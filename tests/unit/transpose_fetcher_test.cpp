@@ -77,12 +77,14 @@ LObj::CPtr<Image::IImage> Transpose(const Image::IImage* source)
 
 TEST(TransposeFetcher, TiledColumnsAgreeWithThePixelRule)
 {
-    // Counts below, at and across the tile size, with columns starting off the tile grid.
+    // Counts below, at and across the tile size, from the first column and from one off the tile grid.
     for (int rowCount : { 1, 2, 15, 16, 17, 31, 32, 33, 50 }) {
         for (int columnCount : { 1, 7, 15, 16, 17, 40 }) {
             SCOPED_TRACE(::testing::Message() << rowCount << " rows, " << columnCount << " columns");
-            CheckColumns<Image::CGrayColor>(rowCount, columnCount + 5, 5, columnCount);
-            CheckColumns<Image::CRGBColor>(rowCount, columnCount + 3, 3, columnCount);
+            for (int column : { 0, 5 }) {
+                CheckColumns<Image::CGrayColor>(rowCount, columnCount + column, column, columnCount);
+                CheckColumns<Image::CRGBColor>(rowCount, columnCount + column, column, columnCount);
+            }
         }
     }
 }
