@@ -5,21 +5,33 @@
 
 namespace Image {
 
+namespace {
+
+// v = (above + 2 left) / 4 + p, the division truncating toward zero; the pixel's error is returned and its
+// mask byte set.
+inline int32_t DiffusePixel(int32_t above, int32_t left, uint8_t p, uint8_t& mask)
+{
+    const int32_t v = (above + 2 * left) / 4 + p;
+    const bool black = v < 128;
+    mask = black ? 255 : 0;
+    return black ? v : v - 255;
+}
+
+} // namespace
+
 void DiffuseRow(const uint8_t* brightness, int32_t* errors, uint8_t* mask, int width)
 {
-    int32_t left = 0;
-    for (int x = 0; x < width; ++x) {
-        // err[x] holds e(x) + e(x + 1) of the row above; the division truncates toward zero.
-        const int32_t v = (errors[x] + 2 * left) / 4 + brightness[x];
-        const bool black = v < 128;
-        const int32_t e = black ? v : v - 255;
-        mask[x] = black ? 255 : 0;
-        errors[x] = e;
-        if (x > 0) {
-            errors[x - 1] += e;
-        }
+    if (width <= 0) {
+        return;
+    }
+    // errors[x] is read for pixel x before pixel x + 1 leaves e(x) + e(x + 1) in it.
+    int32_t left = DiffusePixel(errors[0], 0, brightness[0], mask[0]);
+    for (int x = 1; x < width; ++x) {
+        const int32_t e = DiffusePixel(errors[x], left, brightness[x], mask[x]);
+        errors[x - 1] = left + e;
         left = e;
     }
+    errors[width - 1] = left;
 }
 
 void ApplyErrorDiffusionDithering(LObj::CPtr<IImage>& result, const IImage* image, int targetResolution)
