@@ -13,12 +13,25 @@ namespace Image {
 
 namespace {
 
-// The lazy image over a new fetcher of class TFetcher, made by the image services' maker for its colority.
-template <class TFetcher, class TMake>
-LObj::CPtr<IImage> MirrorImage(const IImage* image, IImageServices* services, TMake make)
+// The lazy image over a new fetcher, made by the image services' maker of its colority.
+template <class TFetcher, class TMake> LObj::CPtr<IImage> LazyImage(const IImage* image, IImageServices* services, TMake make)
 {
     const LObj::CPtr<TFetcher> fetcher = new TFetcher(image);
     return (services->*make)(fetcher->GetResultImageInfo(), fetcher.Ptr());
+}
+
+// The image mirrored in the direction; another direction is an internal error at the colority's line.
+template <class THorizontal, class TVertical, class TMake>
+LObj::CPtr<IImage> MirrorImage(const IImage* image, int direction, IImageServices* services, TMake make, int otherLine)
+{
+    if (direction == 0) {
+        return LazyImage<THorizontal>(image, services, make);
+    }
+    if (direction == 1) {
+        return LazyImage<TVertical>(image, services, make);
+    }
+    LObj::GenerateInternalError("mirrortransformer", otherLine);
+    return nullptr;
 }
 
 } // namespace
@@ -37,34 +50,18 @@ void CMirrorTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* ima
     const int direction = CheckCast<IMirrorParams>(params)->GetDirection();
     AppendConverter(converters, this, image, params);
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    IImageServices* maker = services.Ptr();
     switch (image->GetColority()) {
     case C_BW:
-        if (direction == 0) {
-            result = MirrorImage<CMirrorImageHorizontallyRLE>(image, maker, &IImageServices::CreateBWImage);
-        } else if (direction == 1) {
-            result = MirrorImage<CMirrorImageVerticallyRLE>(image, maker, &IImageServices::CreateBWImage);
-        } else {
-            LObj::GenerateInternalError("mirrortransformer", 80);
-        }
+        result = MirrorImage<CMirrorImageHorizontallyRLE, CMirrorImageVerticallyRLE>(image, direction, services.Ptr(),
+            &IImageServices::CreateBWImage, 80);
         break;
     case C_Gray:
-        if (direction == 0) {
-            result = MirrorImage<CMirrorGrayImageHorizontally>(image, maker, &IImageServices::CreateGrayImage);
-        } else if (direction == 1) {
-            result = MirrorImage<CMirrorGrayImageVertically>(image, maker, &IImageServices::CreateGrayImage);
-        } else {
-            LObj::GenerateInternalError("mirrortransformer", 65);
-        }
+        result = MirrorImage<CMirrorGrayImageHorizontally, CMirrorGrayImageVertically>(image, direction, services.Ptr(),
+            &IImageServices::CreateGrayImage, 65);
         break;
     case C_RGB:
-        if (direction == 0) {
-            result = MirrorImage<CMirrorRGBImageHorizontally>(image, maker, &IImageServices::CreateRGBImage);
-        } else if (direction == 1) {
-            result = MirrorImage<CMirrorRGBImageVertically>(image, maker, &IImageServices::CreateRGBImage);
-        } else {
-            LObj::GenerateInternalError("mirrortransformer", 50);
-        }
+        result = MirrorImage<CMirrorRGBImageHorizontally, CMirrorRGBImageVertically>(image, direction, services.Ptr(),
+            &IImageServices::CreateRGBImage, 50);
         break;
     default:
         LObj::GenerateInternalError("mirrortransformer", 85);

@@ -8,6 +8,7 @@
 #include "mirrorimagevertically.h"
 #include "mirrorimageverticallyrle.h"
 #include "support/testsupport.h"
+#include "unit/inversion_reference.h"
 
 using namespace TestSupport;
 
@@ -44,30 +45,8 @@ std::string Mirrored(const std::string& art)
 // Asks one row of a lazy image over the fetcher and returns the rows that fetch produced.
 template <class TFetcher> int RowsMadeByOneFetch(const Image::IImage* source, int row)
 {
-    const LObj::CPtr<TFetcher> fetcher = new TFetcher(source);
-    LObj::CPtr<Image::IImage> image;
-    switch (source->GetColority()) {
-    case Image::C_BW:
-        image = Services()->CreateBWImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRLEImageFetcher*>(fetcher.Ptr()));
-        break;
-    case Image::C_Gray:
-        image = Services()->CreateGrayImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IGrayImageFetcher*>(fetcher.Ptr()));
-        break;
-    default:
-        image = Services()->CreateRGBImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRGBImageFetcher*>(fetcher.Ptr()));
-    }
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-        rle->GetLine(row);
-        rle->ReleaseLine(row);
-    } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-        gray->GetLine(row);
-        gray->ReleaseLine(row);
-    } else {
-        auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr());
-        rgb->GetLine(row);
-        rgb->ReleaseLine(row);
-    }
+    const LObj::CPtr<Image::IImage> image = InversionTest::LazyImageOf(LObj::CPtr<TFetcher>(new TFetcher(source)));
+    InversionTest::TouchRow(image.Ptr(), row);
     EXPECT_EQ(Gesso::Test::GetHeldRowCount(source), 0);
     const Gesso::Test::CFetchStats stats = Gesso::Test::GetFetchStats(image.Ptr());
     EXPECT_EQ(stats.FetchCalls, 1);

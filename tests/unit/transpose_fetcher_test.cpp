@@ -5,6 +5,7 @@
 #include <crt/crt.h>
 #include <gesso/test_hooks.h>
 #include "support/testsupport.h"
+#include "unit/inversion_reference.h"
 #include "transposeimageimpl.h"
 
 using namespace TestSupport;
@@ -66,11 +67,9 @@ CPixels Transposed(const CPixels& source)
 LObj::CPtr<Image::IImage> Transpose(const Image::IImage* source)
 {
     if (source->GetColority() == Image::C_Gray) {
-        const LObj::CPtr<Image::CTransposeGrayImage> fetcher = new Image::CTransposeGrayImage(source);
-        return Services()->CreateGrayImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+        return InversionTest::LazyImageOf(LObj::CPtr<Image::CTransposeGrayImage>(new Image::CTransposeGrayImage(source)));
     }
-    const LObj::CPtr<Image::CTransposeRGBImage> fetcher = new Image::CTransposeRGBImage(source);
-    return Services()->CreateRGBImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    return InversionTest::LazyImageOf(LObj::CPtr<Image::CTransposeRGBImage>(new Image::CTransposeRGBImage(source)));
 }
 
 } // namespace
@@ -101,15 +100,7 @@ TEST(TransposeFetcher, PixelsAndStripsOfBothColorities)
         const LObj::CPtr<Image::IImage> result = Transpose(source.Ptr());
         // Row 0 makes exactly the first strip of max(1, 260000 / result row bytes) rows, none committed.
         const int strip = std::min(c.Width, UsualStripRows(c.Colority, c.Height));
-        const LObj::CPtr<LObj::IObject> reader = result->GetReader();
-        if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-            gray->GetLine(0);
-            gray->ReleaseLine(0);
-        } else {
-            auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr());
-            rgb->GetLine(0);
-            rgb->ReleaseLine(0);
-        }
+        InversionTest::TouchRow(result.Ptr(), 0);
         const Gesso::Test::CFetchStats stats = Gesso::Test::GetFetchStats(result.Ptr());
         EXPECT_EQ(stats.FetchCalls, 1);
         EXPECT_EQ(stats.RowsProduced, strip);
@@ -126,9 +117,7 @@ TEST(TransposeFetcher, SameRowsWhicheverRowIsAskedFirst)
     const int strip = UsualStripRows(Image::C_Gray, 2000);
     for (int first : { 199, strip - 1, strip, 0 }) {
         const LObj::CPtr<Image::IImage> result = Transpose(source.Ptr());
-        const LObj::CPtr<Image::IGrayImageReader> reader(dynamic_cast<Image::IGrayImageReader*>(result->GetReader().Ptr()));
-        reader->GetLine(first);
-        reader->ReleaseLine(first);
+        InversionTest::TouchRow(result.Ptr(), first);
         EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
     }
 }
