@@ -1,4 +1,5 @@
-// Column-to-row copies of the transposition: 16 x 16 tiles, through SSE2 registers for gray pixels.
+// Column-to-row copies of the transposition: gray pixels in 16 x 16 tiles through SSE2 registers, RGB pixels
+// as 4-byte words in blocks of 16 rows; the source lines of the coming rows are asked for ahead.
 #include "transposeimageimpl.h"
 #include <cstring>
 #include <emmintrin.h>
