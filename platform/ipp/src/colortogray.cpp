@@ -40,55 +40,57 @@ inline Ipp8u PixelQ15(const Ipp8u* p, int q0, int q1, int q2)
 }
 
 #ifdef __SSE2__
-// Splits 16 packed three-byte pixels into their three channels: each round is a perfect shuffle of
-// the 48 bytes, and four rounds leave channel k in vector k.
-inline void Deinterleave3(const Ipp8u* p, __m128i& c0, __m128i& c1, __m128i& c2)
+// Pixels per vector step; a step reads the byte before its first pixel and the one after its last.
+const int kStepPixels = 16;
+
+// Four pixels from two 8-byte loads, each starting one byte before a pixel pair: then every pixel lies
+// inside one 32-bit lane, its bytes split between the even-byte and odd-byte words, so that two
+// multiply-adds of word pairs against lane-alternating weights give the four sums. The result is the
+// sum >> 14; the final rounding halves it.
+inline __m128i Sums4(const Ipp8u* before, __m128i lowBytes, __m128i wEven, __m128i wOdd)
 {
-    __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-    __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
-    for (int round = 0; round < 4; round++) {
-        const __m128i n0 = _mm_unpacklo_epi8(v0, _mm_unpackhi_epi64(v1, v1));
-        const __m128i n1 = _mm_unpacklo_epi8(_mm_unpackhi_epi64(v0, v0), v2);
-        const __m128i n2 = _mm_unpacklo_epi8(v1, _mm_unpackhi_epi64(v2, v2));
-        v0 = n0;
-        v1 = n1;
-        v2 = n2;
-    }
-    c0 = v0;
-    c1 = v1;
-    c2 = v2;
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(before)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(before + 6)));
+    const __m128i even = _mm_madd_epi16(_mm_and_si128(pairs, lowBytes), wEven);
+    const __m128i odd = _mm_madd_epi16(_mm_srli_epi16(pairs, 8), wOdd);
+    return _mm_srli_epi32(_mm_add_epi32(even, odd), 14);
 }
 
-// Four pixels: (q0*p0 + q1*p1) and (q2*p2 + 16384*1) by two multiply-adds of word pairs.
-inline __m128i Sum4(__m128i pairs01, __m128i pairs2one, __m128i w01, __m128i w2half)
-{
-    const __m128i s = _mm_add_epi32(_mm_madd_epi16(pairs01, w01), _mm_madd_epi16(pairs2one, w2half));
-    return _mm_srli_epi32(s, 15);
-}
-
-// Sixteen pixels per step; needs weights in [0, 32767] summing to at most 32768.
-int ConvertRowQ15Sse2(const Ipp8u* s, Ipp8u* d, int width, int q0, int q1, int q2)
+// (floor(s / 16384) + 1) >> 1 is floor((s + 16384) / 32768), so a rounding average gives the result.
+inline void Step16(const Ipp8u* s, Ipp8u* d, __m128i lowBytes, __m128i wEven, __m128i wOdd)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i w01 = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(q0) | (static_cast<uint32_t>(q1) << 16)));
-    const __m128i w2half = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(q2) | (16384u << 16)));
-    int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        __m128i c0, c1, c2;
-        Deinterleave3(s + 3 * x, c0, c1, c2);
-        const __m128i c0lo = _mm_unpacklo_epi8(c0, zero), c0hi = _mm_unpackhi_epi8(c0, zero);
-        const __m128i c1lo = _mm_unpacklo_epi8(c1, zero), c1hi = _mm_unpackhi_epi8(c1, zero);
-        const __m128i c2lo = _mm_unpacklo_epi8(c2, zero), c2hi = _mm_unpackhi_epi8(c2, zero);
-        const __m128i r0 = Sum4(_mm_unpacklo_epi16(c0lo, c1lo), _mm_unpacklo_epi16(c2lo, one), w01, w2half);
-        const __m128i r1 = Sum4(_mm_unpackhi_epi16(c0lo, c1lo), _mm_unpackhi_epi16(c2lo, one), w01, w2half);
-        const __m128i r2 = Sum4(_mm_unpacklo_epi16(c0hi, c1hi), _mm_unpacklo_epi16(c2hi, one), w01, w2half);
-        const __m128i r3 = Sum4(_mm_unpackhi_epi16(c0hi, c1hi), _mm_unpackhi_epi16(c2hi, one), w01, w2half);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), packed);
+    const __m128i lo = _mm_packs_epi32(Sums4(s - 1, lowBytes, wEven, wOdd), Sums4(s + 11, lowBytes, wEven, wOdd));
+    const __m128i hi = _mm_packs_epi32(Sums4(s + 23, lowBytes, wEven, wOdd), Sums4(s + 35, lowBytes, wEven, wOdd));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(_mm_avg_epu16(lo, zero), _mm_avg_epu16(hi, zero)));
+}
+
+// A whole row, or nothing (returns 0) when it is too short for one step. The first and last pixels go
+// one at a time so that no read leaves the row. Needs weights in [0, 32767] summing to at most 32768.
+int ConvertRowQ15Sse2(const Ipp8u* s, Ipp8u* d, int width, int q0, int q1, int q2)
+{
+    if (width < kStepPixels + 2) {
+        return 0;
     }
-    return x;
+    const __m128i lowBytes = _mm_set1_epi16(0xFF);
+    // Bytes (junk, c0, c1, c2) and (c0, c1, c2, junk) in the two lanes of a pair: the first pixel's
+    // even bytes are (junk, c1), its odd (c0, c2); the second's even (c0, c2), its odd (c1, junk).
+    const int w02 = static_cast<int>(static_cast<uint32_t>(q0) | (static_cast<uint32_t>(q2) << 16));
+    const int w1High = static_cast<int>(static_cast<uint32_t>(q1) << 16);
+    const __m128i wEven = _mm_set_epi32(w02, w1High, w02, w1High);
+    const __m128i wOdd = _mm_set_epi32(q1, w02, q1, w02);
+    d[0] = PixelQ15(s, q0, q1, q2);
+    int x = 1;
+    for (; x + kStepPixels < width; x += kStepPixels) {
+        Step16(s + 3 * x, d + x, lowBytes, wEven, wOdd);
+    }
+    // One overlapping step for the rest: it writes the same bytes again.
+    if (x < width - 1) {
+        const int last = width - 1 - kStepPixels;
+        Step16(s + 3 * last, d + last, lowBytes, wEven, wOdd);
+    }
+    d[width - 1] = PixelQ15(s + 3 * (width - 1), q0, q1, q2);
+    return width;
 }
 #endif
 
