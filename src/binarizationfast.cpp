@@ -54,17 +54,6 @@ void CBinarizationFast::Transform(LObj::CPtr<IImage>& result, const IImage* imag
     result = CreateBitonalImage();
 }
 
-LObj::CPtr<ICoordinatesConverter> CBinarizationFast::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CBinarizationFast::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 void CBinarizationFast::Prepare(const IImage* image)
 {
     InitializeGrid(image);

@@ -5,19 +5,17 @@
 #include <vector>
 #include "ibinarizationfast.h"
 #include "binarizationfastblock.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CBinarizationFast : public IBinarizationFast {
+class CBinarizationFast : public CKeepGeometry<IBinarizationFast> {
 public:
     CBinarizationFast();
     ~CBinarizationFast() override;
 
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
     void Prepare(const IImage* image) override;
     int GetThreshold(int x, int y) override;
 

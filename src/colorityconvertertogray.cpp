@@ -49,17 +49,6 @@ void CColorityConverterToGray::Transform(LObj::CPtr<IImage>& result, const IImag
     }
 }
 
-LObj::CPtr<ICoordinatesConverter> CColorityConverterToGray::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CColorityConverterToGray::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CColorityConverterToGray)

@@ -35,17 +35,6 @@ void CColorityConverterToRGB::Transform(LObj::CPtr<IImage>& result, const IImage
     }
 }
 
-LObj::CPtr<ICoordinatesConverter> CColorityConverterToRGB::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CColorityConverterToRGB::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CColorityConverterToRGB)

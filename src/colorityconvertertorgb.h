@@ -1,16 +1,14 @@
 // Conversion of any image to RGB; it takes no parameters.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CColorityConverterToRGB : public IImageTransformer {
+class CColorityConverterToRGB : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 } // namespace Image

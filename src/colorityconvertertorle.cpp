@@ -43,17 +43,6 @@ void CColorityConverterToRLE::Transform(LObj::CPtr<IImage>& result, const IImage
     }
 }
 
-LObj::CPtr<ICoordinatesConverter> CColorityConverterToRLE::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CColorityConverterToRLE::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CColorityConverterToRLE)

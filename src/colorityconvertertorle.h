@@ -1,16 +1,14 @@
 // Conversion of any image to bitonal: black where the ink density reaches the threshold of the parameters.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CColorityConverterToRLE : public IImageTransformer {
+class CColorityConverterToRLE : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 } // namespace Image

@@ -38,17 +38,6 @@ void CDitheringBinarizer::Transform(LObj::CPtr<IImage>& result, const IImage* im
     }
 }
 
-LObj::CPtr<ICoordinatesConverter> CDitheringBinarizer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CDitheringBinarizer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CDitheringBinarizer)

@@ -1,16 +1,14 @@
 // The dithering binarizer: gray and RGB images to bitonal ones by ordered dithering or error diffusion.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CDitheringBinarizer : public IImageTransformer {
+class CDitheringBinarizer : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 } // namespace Image

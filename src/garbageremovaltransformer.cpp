@@ -100,18 +100,6 @@ void CGarbageRemovalTransformer::Transform(LObj::CPtr<IImage>& result, const IIm
     AppendConverter(converters, this, image, params);
 }
 
-LObj::CPtr<ICoordinatesConverter> CGarbageRemovalTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CGarbageRemovalTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params,
-    CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CGarbageRemovalTransformer)

@@ -1,16 +1,14 @@
 // Garbage removal from bitonal images: isolated points, then small 8-connected black areas, inside a region.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CGarbageRemovalTransformer : public IImageTransformer {
+class CGarbageRemovalTransformer : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 // The garbage size of the image's statistics inside the region (taken on the image cut to the region

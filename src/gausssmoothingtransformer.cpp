@@ -28,18 +28,6 @@ void CGaussSmoothingTransformer::Transform(LObj::CPtr<IImage>& result, const IIm
     engine.Apply(result, image);
 }
 
-LObj::CPtr<ICoordinatesConverter> CGaussSmoothingTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CGaussSmoothingTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params,
-    CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CGaussSmoothingTransformer)

@@ -72,17 +72,6 @@ void CInversionTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* 
     AppendConverter(converters, this, image, params);
 }
 
-LObj::CPtr<ICoordinatesConverter> CInversionTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CInversionTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CInversionTransformer)

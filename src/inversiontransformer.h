@@ -1,16 +1,14 @@
 // Inversion of gray, RGB and bitonal images, whole or inside a region.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CInversionTransformer : public IImageTransformer {
+class CInversionTransformer : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 } // namespace Image

@@ -34,17 +34,6 @@ void CIsolatedPointsFilter::Transform(LObj::CPtr<IImage>& result, const IImage* 
     result = services->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
 }
 
-LObj::CPtr<ICoordinatesConverter> CIsolatedPointsFilter::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CIsolatedPointsFilter::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CIsolatedPointsFilter)

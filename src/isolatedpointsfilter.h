@@ -1,16 +1,14 @@
 // Removal of isolated points (single black pixels with eight white neighbours) inside a region.
 #pragma once
 #include "tesselapi.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CIsolatedPointsFilter : public IImageTransformer {
+class CIsolatedPointsFilter : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 } // namespace Image

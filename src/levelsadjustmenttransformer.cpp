@@ -39,18 +39,6 @@ void CLevelsAdjustmentTransformer::Transform(LObj::CPtr<IImage>& result, const I
     }
 }
 
-LObj::CPtr<ICoordinatesConverter> CLevelsAdjustmentTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CLevelsAdjustmentTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params,
-    CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 void ApplyLevelsAdjustment(LObj::CPtr<IImage>& result, const IImage* image, const ILevelsAdjustmentParams* params)
 {
     const LObj::IObject* object = params;

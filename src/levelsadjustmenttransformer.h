@@ -2,16 +2,14 @@
 // bitonal images come back as themselves.
 #pragma once
 #include "ilevelsadjustmentparams.h"
+#include "keepgeometry.h"
 
 namespace Image {
 
-class CLevelsAdjustmentTransformer : public IImageTransformer {
+class CLevelsAdjustmentTransformer : public CKeepGeometry<> {
 public:
     void Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
         ICompoundCoordinatesConverter* converters) override;
-    LObj::CPtr<ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override;
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override;
 };
 
 // Runs "Image.LevelsAdjustmentTransformer" by name, without converters; a null parameter object stays null.

@@ -23,18 +23,6 @@ void CPimplesFiltrationTransformer::Transform(LObj::CPtr<IImage>& result, const 
     result = services->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
 }
 
-LObj::CPtr<ICoordinatesConverter> CPimplesFiltrationTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
-    const LObj::IObject* params)
-{
-    return DefaultCreateCoordinatesConverter(sourceSize, params);
-}
-
-bool CPimplesFiltrationTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params,
-    CSize& resultSize)
-{
-    return DefaultGetResultSize(sourceSize, params, resultSize);
-}
-
 } // namespace Image
 
 TESSEL_REGISTERED_CLASS(CPimplesFiltrationTransformer)
