@@ -101,21 +101,28 @@ typedef CCopyFetcher<Image::IRLEImageFetcher, Image::IRLEImageReader, Image::IRL
 
 LObj::CPtr<Image::IImageServices> Services() { return Create<Image::IImageServices>(L"Image.ImageServices"); }
 
-LObj::CPtr<Image::IImage> MakeBWImage(const CArt& art, int resolution)
+// A writable bitonal image whose row y is the line lineOf(y) gives.
+template <class TLineOf>
+static LObj::CPtr<Image::IImage> WriteBWImage(int width, int height, int resolution, const TLineOf& lineOf)
 {
-    CheckArt(art);
-    const int width = art.empty() ? 0 : static_cast<int>(art[0].size());
-    const int height = static_cast<int>(art.size());
     LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(width, height, resolution);
     LObj::CPtr<LObj::IObject> object = image->GetWriter();
     Image::IRLEImageWriter* writer = WriterOf<Image::IRLEImageWriter>(object);
     for (int y = 0; y < height; ++y) {
-        const std::vector<int16_t> line = EncodeLine(art[static_cast<size_t>(y)]);
+        const std::vector<int16_t> line = lineOf(y);
         int16_t* buffer = writer->GetLineBufferOfSize(y, static_cast<int>(line.size() / 2));
         std::copy(line.begin(), line.end(), buffer);
         writer->ReleaseLine(y);
     }
     return image;
+}
+
+LObj::CPtr<Image::IImage> MakeBWImage(const CArt& art, int resolution)
+{
+    CheckArt(art);
+    const int width = art.empty() ? 0 : static_cast<int>(art[0].size());
+    return WriteBWImage(width, static_cast<int>(art.size()), resolution,
+        [&](int y) { return EncodeLine(art[static_cast<size_t>(y)]); });
 }
 
 template <class TWriter, class TPixel>
@@ -303,7 +310,10 @@ LObj::CPtr<Image::IImage> ImageFromPixels(const CPixels& pixels)
     if (pixels.Colority == Image::C_RGB) {
         return MakeRGBImage(pixels.Width, pixels.Height, pixels.Data);
     }
-    return MakeBWImage(ArtFromPixels(pixels));
+    // Straight from the pixels: art of no rows would lose the width.
+    return WriteBWImage(pixels.Width, pixels.Height, 300, [&](int y) {
+        return EncodeLine(pixels.Data.data() + static_cast<size_t>(y) * pixels.Width, pixels.Width);
+    });
 }
 
 ::testing::AssertionResult SamePixels(const CPixels& actual, const CPixels& expected)
