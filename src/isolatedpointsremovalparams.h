@@ -1,17 +1,11 @@
-// Parameters of the isolated-point filter: a region, none meaning the whole image.
+// Parameters of the isolated-point filter: the region to clean, null for the whole image.
 #pragma once
 #include "iisolatedpointsremovalparams.h"
+#include "regionparams.h"
 
 namespace Image {
 
-class CIsolatedPointsRemovalParams : public IIsolatedPointsRemovalParams {
-public:
-    LObj::CPtr<IRegion> GetRegion() const override { return region; }
-    void SetRegion(const IRegion* value) override { region = const_cast<IRegion*>(value); }
-    void Serialize(LObj::CArchive& archive) override;
-
-private:
-    LObj::CPtr<IRegion> region;
+class CIsolatedPointsRemovalParams : public CRegionParams<IIsolatedPointsRemovalParams> {
 };
 
 } // namespace Image
