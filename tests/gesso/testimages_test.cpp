@@ -1,5 +1,5 @@
 // The test fixtures' own pixel arrays: made into images and read back they keep colority, size and pixels,
-// sizes without pixels included.
+// sizes without pixels included, and a backward read gives what a forward one gives.
 #include <gtest/gtest.h>
 #include "support/testsupport.h"
 
@@ -24,6 +24,7 @@ TEST(TestImages, PixelsMadeIntoImagesKeepTheirSizeAndPixels)
             EXPECT_EQ(image->GetImageInfo()->GetWidth(), size.Width);
             EXPECT_EQ(image->GetImageInfo()->GetHeight(), size.Height);
             EXPECT_SAME_PIXELS(ReadPixels(image.Ptr()), pixels);
+            EXPECT_SAME_PIXELS(ReadPixelsBackwards(MakeLazyCopy(image.Ptr(), 2).Ptr()), pixels);
         }
     }
 }

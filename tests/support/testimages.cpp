@@ -240,33 +240,62 @@ CPixels MakePixels(int colority, int width, int height, uint8_t fill)
     return pixels;
 }
 
-CPixels ReadPixels(const Image::IImage* image)
+namespace {
+
+// Row y of the image, through the reader object, into the pixel array.
+void ReadRow(const LObj::CPtr<LObj::IObject>& object, CPixels& pixels, int y)
+{
+    const size_t rowBytes = static_cast<size_t>(pixels.Width) * pixels.Channels();
+    uint8_t* out = pixels.Data.data() + y * rowBytes;
+    if (pixels.Colority == Image::C_BW) {
+        Image::IRLEImageReader* reader = ReaderOf<Image::IRLEImageReader>(object);
+        const std::vector<uint8_t> row = ExpandLine(reader->GetLine(y), pixels.Width);
+        std::copy(row.begin(), row.end(), out);
+        reader->ReleaseLine(y);
+    } else if (pixels.Colority == Image::C_Gray) {
+        Image::IGrayImageReader* reader = ReaderOf<Image::IGrayImageReader>(object);
+        std::memcpy(out, reader->GetLine(y), rowBytes);
+        reader->ReleaseLine(y);
+    } else {
+        Image::IRGBImageReader* reader = ReaderOf<Image::IRGBImageReader>(object);
+        std::memcpy(out, reader->GetLine(y), rowBytes);
+        reader->ReleaseLine(y);
+    }
+}
+
+CPixels ReadRows(const Image::IImage* image, bool backwards)
 {
     LObj::CPtr<Image::IImageInfo> info = image->GetImageInfo();
     CPixels pixels = MakePixels(image->GetColority(), info->GetWidth(), info->GetHeight());
     LObj::CPtr<LObj::IObject> object = image->GetReader();
-    const size_t rowBytes = static_cast<size_t>(pixels.Width) * pixels.Channels();
-    if (rowBytes == 0) {
+    if (pixels.Width == 0) {
         return pixels; // nothing to copy, and no storage to copy into
     }
-    for (int y = 0; y < pixels.Height; ++y) {
-        uint8_t* out = pixels.Data.data() + y * rowBytes;
-        if (pixels.Colority == Image::C_BW) {
-            Image::IRLEImageReader* reader = ReaderOf<Image::IRLEImageReader>(object);
-            const std::vector<uint8_t> row = ExpandLine(reader->GetLine(y), pixels.Width);
-            std::copy(row.begin(), row.end(), out);
-            reader->ReleaseLine(y);
-        } else if (pixels.Colority == Image::C_Gray) {
-            Image::IGrayImageReader* reader = ReaderOf<Image::IGrayImageReader>(object);
-            std::memcpy(out, reader->GetLine(y), rowBytes);
-            reader->ReleaseLine(y);
-        } else {
-            Image::IRGBImageReader* reader = ReaderOf<Image::IRGBImageReader>(object);
-            std::memcpy(out, reader->GetLine(y), rowBytes);
-            reader->ReleaseLine(y);
-        }
+    for (int i = 0; i < pixels.Height; ++i) {
+        ReadRow(object, pixels, backwards ? pixels.Height - 1 - i : i);
     }
     return pixels;
+}
+
+} // namespace
+
+CPixels ReadPixels(const Image::IImage* image) { return ReadRows(image, false); }
+
+CPixels ReadPixelsBackwards(const Image::IImage* image) { return ReadRows(image, true); }
+
+void TouchRow(const Image::IImage* image, int y)
+{
+    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
+    if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
+        gray->GetLine(y);
+        gray->ReleaseLine(y);
+    } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
+        rgb->GetLine(y);
+        rgb->ReleaseLine(y);
+    } else if (auto* bw = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
+        bw->GetLine(y);
+        bw->ReleaseLine(y);
+    }
 }
 
 CPixels PixelsFromArt(const CArt& art)

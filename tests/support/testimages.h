@@ -38,6 +38,10 @@ struct CFetcherStats {
 LObj::CPtr<Image::IImage> MakeLazyCopy(const Image::IImage* source, int stripRows = 0, CFetcherStats* stats = nullptr);
 LObj::CPtr<Image::IImage> MakeLazyBWImage(const CArt& art, int stripRows = 0, CFetcherStats* stats = nullptr);
 int UsualStripRows(int colority, int width);
+// A lazy image over one of the module's fetchers (gray, RGB or bitonal), with the fetcher's own result info.
+template <class TFetcher> LObj::CPtr<Image::IImage> LazyImageOf(const LObj::CPtr<TFetcher>& fetcher);
+// Takes row y of an image through its reader and gives it back: a lazy image makes the strip holding it.
+void TouchRow(const Image::IImage* image, int y);
 
 // An image's pixels in one array: bitonal 1 = black, 0 = white; gray ink; RGB B, G, R. Rows are read in order.
 struct CPixels {
@@ -50,6 +54,8 @@ struct CPixels {
     uint8_t& At(int x, int y, int channel = 0) { return Data[(static_cast<size_t>(y) * Width + x) * Channels() + channel]; }
 };
 CPixels ReadPixels(const Image::IImage* image);
+// The same, the rows read from the last to the first, so that a lazy image makes its strips in reverse order.
+CPixels ReadPixelsBackwards(const Image::IImage* image);
 CPixels MakePixels(int colority, int width, int height, uint8_t fill = 0);
 CPixels PixelsFromArt(const CArt& art); // bitonal
 CArt ArtFromPixels(const CPixels& pixels); // bitonal: '#' and '.'; gray and RGB: ink in ".:+#" quarters
@@ -89,6 +95,19 @@ template <class T> LObj::CPtr<T> Create(const wchar_t* name)
         throw std::runtime_error("no object of the expected interface registered as " + LObj::CUnicodeString(name).ToUtf8());
     }
     return LObj::CPtr<T>(typed);
+}
+
+template <class TFetcher> LObj::CPtr<Image::IImage> LazyImageOf(const LObj::CPtr<TFetcher>& fetcher)
+{
+    LObj::IObject* object = fetcher.Ptr();
+    const Image::IImageInfo* info = fetcher->GetResultImageInfo();
+    if (auto* gray = dynamic_cast<Image::IGrayImageFetcher*>(object)) {
+        return Services()->CreateGrayImage(info, gray);
+    }
+    if (auto* rgb = dynamic_cast<Image::IRGBImageFetcher*>(object)) {
+        return Services()->CreateRGBImage(info, rgb);
+    }
+    return Services()->CreateBWImage(info, dynamic_cast<Image::IRLEImageFetcher*>(object));
 }
 
 } // namespace TestSupport

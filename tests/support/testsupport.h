@@ -1,10 +1,12 @@
 // Shared test fixtures, in one include:
 // - testimages.h: images from ASCII art ("#." bitonal) and byte arrays, writable or lazy (strip-serving fetchers
-//   that count their calls), plain pixel arrays, a pixel-by-pixel comparison with a readable diff, the expander
-//   between bitonal lines and pixels, regions from ASCII art;
+//   that count their calls, or a fetcher of the module's), plain pixel arrays read in either row order, a
+//   pixel-by-pixel comparison with a readable diff, the expander between bitonal lines and pixels, regions from
+//   ASCII art;
 // - testreports.h: matchers for internal errors by (file, line) and checks by (name, first parameter);
 // - testconverters.h: the converter-chain inspector;
 // - testarchives.h: objects stored to bytes and loaded back.
+// Fakes for what real objects cannot give are included one by one (fixedlineregion.h, stubimage.h).
 #pragma once
 #include "testarchives.h"
 #include "testconverters.h"

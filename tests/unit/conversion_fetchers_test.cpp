@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include <ipp/ipp.h>
-#include "inversion_reference.h"
 #include "rgbtograyinvertedfetcher.h"
 #include "rle_oracle.h"
 #include "support/testsupport.h"
 #include "toolset/convertimageformatimpl.h"
 
 using namespace TestSupport;
-using InversionTest::LazyImageOf;
-using InversionTest::ReadPixelsBackwards;
 
 namespace {
 
@@ -156,7 +153,7 @@ TEST(ConversionFetchers, ThresholdAndStripsWithoutATransformer)
     const LObj::CPtr<Image::IImage> column = MakeRandomImage(Image::C_RGB, 1, 32600, 3);
     const LObj::CPtr<Image::CConvertRGBToRLEImpl> narrow = new Image::CConvertRGBToRLEImpl(column.Ptr());
     const LObj::CPtr<Image::IImage> image = LazyImageOf(narrow);
-    InversionTest::TouchRow(image.Ptr(), 0);
+    TouchRow(image.Ptr(), 0);
     EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).RowsProduced, 32500);
 }
 

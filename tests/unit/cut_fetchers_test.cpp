@@ -11,17 +11,6 @@ using namespace TestSupport;
 
 namespace {
 
-template <class TFetcher> LObj::CPtr<Image::IImage> ImageOf(TFetcher* fetcher, int colority)
-{
-    if (colority == Image::C_BW) {
-        return Services()->CreateBWImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRLEImageFetcher*>(fetcher));
-    }
-    if (colority == Image::C_Gray) {
-        return Services()->CreateGrayImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IGrayImageFetcher*>(fetcher));
-    }
-    return Services()->CreateRGBImage(fetcher->GetResultImageInfo(), dynamic_cast<Image::IRGBImageFetcher*>(fetcher));
-}
-
 LObj::CPtr<LObj::IObject> MakeFetcher(int colority, const Image::IImage* image, const Image::IRegion* region)
 {
     if (colority == Image::C_BW) {
@@ -36,28 +25,12 @@ LObj::CPtr<LObj::IObject> MakeFetcher(int colority, const Image::IImage* image, 
 LObj::CPtr<Image::IImage> ResultOf(int colority, const LObj::CPtr<LObj::IObject>& fetcher)
 {
     if (colority == Image::C_BW) {
-        return ImageOf(dynamic_cast<Image::CCutImageRLE*>(fetcher.Ptr()), colority);
+        return LazyImageOf(LObj::CPtr<Image::CCutImageRLE>(dynamic_cast<Image::CCutImageRLE*>(fetcher.Ptr())));
     }
     if (colority == Image::C_Gray) {
-        return ImageOf(dynamic_cast<Image::CCutGrayImage*>(fetcher.Ptr()), colority);
+        return LazyImageOf(LObj::CPtr<Image::CCutGrayImage>(dynamic_cast<Image::CCutGrayImage*>(fetcher.Ptr())));
     }
-    return ImageOf(dynamic_cast<Image::CCutRGBImage*>(fetcher.Ptr()), colority);
-}
-
-// Takes one row of an image and gives it back.
-void TakeRow(const Image::IImage* image, int y)
-{
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-        rle->GetLine(y);
-        rle->ReleaseLine(y);
-    } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-        gray->GetLine(y);
-        gray->ReleaseLine(y);
-    } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-        rgb->GetLine(y);
-        rgb->ReleaseLine(y);
-    }
+    return LazyImageOf(LObj::CPtr<Image::CCutRGBImage>(dynamic_cast<Image::CCutRGBImage*>(fetcher.Ptr())));
 }
 
 // Row 0 of the result makes exactly the first strip.
@@ -73,7 +46,7 @@ TEST(CutFetchers, StripsHoldAbout260000BytesOfResultRows)
         const LObj::CPtr<Image::IRegion> region = MakeRectRegion(LObj::CRect(1, 0, c.Width + 1, c.Height));
         const LObj::CPtr<Image::IImage> result = ResultOf(c.Colority, MakeFetcher(c.Colority, image.Ptr(), region.Ptr()));
         const LObj::CPtr<LObj::IObject> reader = result->GetReader();
-        TakeRow(result.Ptr(), 0);
+        TouchRow(result.Ptr(), 0);
         EXPECT_EQ(Gesso::Test::GetFetchStats(result.Ptr()).RowsProduced, std::min(c.Rows, c.Height));
     }
 }

@@ -18,21 +18,6 @@ LObj::CPtr<Image::IImage> RemoveGarbage(const Image::IImage* image, const Image:
     return Services()->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
 }
 
-// Rows read from the last strip to the first.
-CPixels ReadBackwards(const Image::IImage* image)
-{
-    const LObj::CPtr<Image::IImageInfo> info = image->GetImageInfo();
-    CPixels pixels = MakePixels(Image::C_BW, info->GetWidth(), info->GetHeight());
-    const LObj::CPtr<LObj::IObject> object = image->GetReader();
-    auto* reader = dynamic_cast<Image::IRLEImageReader*>(object.Ptr());
-    for (int y = pixels.Height - 1; y >= 0; --y) {
-        const std::vector<uint8_t> row = ExpandLine(reader->GetLine(y), pixels.Width);
-        std::copy(row.begin(), row.end(), pixels.Data.begin() + static_cast<size_t>(y) * pixels.Width);
-        reader->ReleaseLine(y);
-    }
-    return pixels;
-}
-
 } // namespace
 
 TEST(RemoveGarbageImpl, AgreesWithFloodFillOverStripsAndWindows)
@@ -60,7 +45,7 @@ TEST(RemoveGarbageImpl, AgreesWithFloodFillOverStripsAndWindows)
         for (const int size : { 1, 2, 5, 30, 51, 52, 53, 64, 130, 500 }) {
             SCOPED_TRACE(testing::Message() << percent << "% size " << size);
             const CPixels expected = AreaReference::RemoveSmallComponents(source, size, mask);
-            EXPECT_SAME_PIXELS(ReadBackwards(RemoveGarbage(image.Ptr(), region.Ptr(), size).Ptr()), expected);
+            EXPECT_SAME_PIXELS(ReadPixelsBackwards(RemoveGarbage(image.Ptr(), region.Ptr(), size).Ptr()), expected);
             EXPECT_SAME_PIXELS(ReadPixels(RemoveGarbage(image.Ptr(), region.Ptr(), size).Ptr()), expected);
             EXPECT_EQ(Image::RemoveGarbageAreaPool.GetLiveCount(), 0);
         }
@@ -83,7 +68,7 @@ TEST(RemoveGarbageImpl, AreasReachingBeyondTheWindowAreKept)
     for (int y = 100; y < 160; ++y) {
         without.At(20, y) = 0;
     }
-    EXPECT_SAME_PIXELS(ReadBackwards(RemoveGarbage(image.Ptr(), whole.Ptr(), 60).Ptr()), without);
+    EXPECT_SAME_PIXELS(ReadPixelsBackwards(RemoveGarbage(image.Ptr(), whole.Ptr(), 60).Ptr()), without);
     EXPECT_SAME_PIXELS(ReadPixels(RemoveGarbage(image.Ptr(), whole.Ptr(), 59).Ptr()), source);
     EXPECT_SAME_PIXELS(ReadPixels(RemoveGarbage(image.Ptr(), whole.Ptr(), 299).Ptr()), without);
     CPixels none = MakePixels(Image::C_BW, 2000, 300);

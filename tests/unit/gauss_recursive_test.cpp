@@ -4,7 +4,8 @@
 #include <limits>
 #include <gtest/gtest.h>
 #include "recursivegaussian.h"
-#include "testsupport.h"
+#include "support/stubimage.h"
+#include "support/testsupport.h"
 #include "gauss_reference.h"
 
 using namespace TestSupport;
@@ -281,21 +282,6 @@ TEST(RecursiveGaussian, SmoothIsApply)
     EXPECT_EQ(&engine.Smooth(result, image.Ptr()), &result);
     EXPECT_SAME_IMAGE(result.Ptr(), Smooth(image.Ptr(), 3.0).Ptr());
 }
-
-// An image whose info or colority a real image cannot give.
-class CStubImage : public Image::IImage {
-public:
-    CStubImage(const Image::IImage* real, int colority, bool withInfo) : real(real), colority(colority), withInfo(withInfo) {}
-    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return withInfo ? real->GetImageInfo() : nullptr; }
-    int GetColority() const override { return colority; }
-    LObj::CPtr<LObj::IObject> GetReader() const override { return real->GetReader(); }
-    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
-
-private:
-    LObj::CPtr<const Image::IImage> real;
-    int colority;
-    bool withInfo;
-};
 
 TEST(RecursiveGaussian, BadInput)
 {

@@ -14,8 +14,6 @@
 
 using namespace TestSupport;
 using InversionTest::InvertedInside;
-using InversionTest::LazyImageOf;
-using InversionTest::ReadPixelsBackwards;
 
 namespace {
 
@@ -134,7 +132,7 @@ TEST(InversionFetchers, StripHeights)
         } else {
             image = LazyImageOf(LObj::CPtr<Image::CInvertRGB>(new Image::CInvertRGB(source.Ptr(), region.Ptr())));
         }
-        InversionTest::TouchRow(image.Ptr(), 0);
+        TouchRow(image.Ptr(), 0);
         EXPECT_EQ(Gesso::Test::GetFetchStats(image.Ptr()).RowsProduced, std::min(c.rows, height)) << c.width;
     }
 }

@@ -1,4 +1,4 @@
-// The inversion by its rule, pixel by pixel, and reading lazy images in an order of the test's choice.
+// The inversion by its rule, pixel by pixel.
 #pragma once
 #include "support/testimages.h"
 
@@ -18,45 +18,6 @@ inline TestSupport::CPixels InvertedInside(TestSupport::CPixels pixels, const Im
         }
     }
     return pixels;
-}
-
-// A lazy image over one of the module's fetchers, with the fetcher's own result info.
-template <class TFetcher> LObj::CPtr<Image::IImage> LazyImageOf(const LObj::CPtr<TFetcher>& fetcher)
-{
-    LObj::IObject* object = fetcher.Ptr();
-    const Image::IImageInfo* info = fetcher->GetResultImageInfo();
-    if (auto* gray = dynamic_cast<Image::IGrayImageFetcher*>(object)) {
-        return TestSupport::Services()->CreateGrayImage(info, gray);
-    }
-    if (auto* rgb = dynamic_cast<Image::IRGBImageFetcher*>(object)) {
-        return TestSupport::Services()->CreateRGBImage(info, rgb);
-    }
-    return TestSupport::Services()->CreateBWImage(info, dynamic_cast<Image::IRLEImageFetcher*>(object));
-}
-
-// Takes row y of an image through its reader and gives it back: a lazy image makes the strip holding it.
-inline void TouchRow(const Image::IImage* image, int y)
-{
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-        gray->GetLine(y);
-        gray->ReleaseLine(y);
-    } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-        rgb->GetLine(y);
-        rgb->ReleaseLine(y);
-    } else if (auto* bw = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-        bw->GetLine(y);
-        bw->ReleaseLine(y);
-    }
-}
-
-// All pixels, after the rows were first taken from the last to the first, so strips come in reverse order.
-inline TestSupport::CPixels ReadPixelsBackwards(const Image::IImage* image)
-{
-    for (int y = image->GetImageInfo()->GetHeight() - 1; y >= 0; --y) {
-        TouchRow(image, y);
-    }
-    return TestSupport::ReadPixels(image);
 }
 
 } // namespace InversionTest

@@ -8,7 +8,6 @@
 #include "mirrorimagevertically.h"
 #include "mirrorimageverticallyrle.h"
 #include "support/testsupport.h"
-#include "unit/inversion_reference.h"
 
 using namespace TestSupport;
 
@@ -45,8 +44,8 @@ std::string Mirrored(const std::string& art)
 // Asks one row of a lazy image over the fetcher and returns the rows that fetch produced.
 template <class TFetcher> int RowsMadeByOneFetch(const Image::IImage* source, int row)
 {
-    const LObj::CPtr<Image::IImage> image = InversionTest::LazyImageOf(LObj::CPtr<TFetcher>(new TFetcher(source)));
-    InversionTest::TouchRow(image.Ptr(), row);
+    const LObj::CPtr<Image::IImage> image = LazyImageOf(LObj::CPtr<TFetcher>(new TFetcher(source)));
+    TouchRow(image.Ptr(), row);
     EXPECT_EQ(Gesso::Test::GetHeldRowCount(source), 0);
     const Gesso::Test::CFetchStats stats = Gesso::Test::GetFetchStats(image.Ptr());
     EXPECT_EQ(stats.FetchCalls, 1);

@@ -5,7 +5,6 @@
 #include <crt/crt.h>
 #include <gesso/test_hooks.h>
 #include "support/testsupport.h"
-#include "unit/inversion_reference.h"
 #include "transposeimageimpl.h"
 
 using namespace TestSupport;
@@ -67,9 +66,9 @@ CPixels Transposed(const CPixels& source)
 LObj::CPtr<Image::IImage> Transpose(const Image::IImage* source)
 {
     if (source->GetColority() == Image::C_Gray) {
-        return InversionTest::LazyImageOf(LObj::CPtr<Image::CTransposeGrayImage>(new Image::CTransposeGrayImage(source)));
+        return LazyImageOf(LObj::CPtr<Image::CTransposeGrayImage>(new Image::CTransposeGrayImage(source)));
     }
-    return InversionTest::LazyImageOf(LObj::CPtr<Image::CTransposeRGBImage>(new Image::CTransposeRGBImage(source)));
+    return LazyImageOf(LObj::CPtr<Image::CTransposeRGBImage>(new Image::CTransposeRGBImage(source)));
 }
 
 } // namespace
@@ -100,7 +99,7 @@ TEST(TransposeFetcher, PixelsAndStripsOfBothColorities)
         const LObj::CPtr<Image::IImage> result = Transpose(source.Ptr());
         // Row 0 makes exactly the first strip of max(1, 260000 / result row bytes) rows, none committed.
         const int strip = std::min(c.Width, UsualStripRows(c.Colority, c.Height));
-        InversionTest::TouchRow(result.Ptr(), 0);
+        TouchRow(result.Ptr(), 0);
         const Gesso::Test::CFetchStats stats = Gesso::Test::GetFetchStats(result.Ptr());
         EXPECT_EQ(stats.FetchCalls, 1);
         EXPECT_EQ(stats.RowsProduced, strip);
@@ -117,7 +116,7 @@ TEST(TransposeFetcher, SameRowsWhicheverRowIsAskedFirst)
     const int strip = UsualStripRows(Image::C_Gray, 2000);
     for (int first : { 199, strip - 1, strip, 0 }) {
         const LObj::CPtr<Image::IImage> result = Transpose(source.Ptr());
-        InversionTest::TouchRow(result.Ptr(), first);
+        TouchRow(result.Ptr(), first);
         EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
     }
 }
