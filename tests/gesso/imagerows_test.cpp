@@ -91,6 +91,41 @@ TEST(ImageRows, ManyRowsHeldInAnyOrderAndEveryTakeGivenBackOnce)
     EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 0);
 }
 
+TEST(ImageRows, ManyReadersAtOnceEachCountTheirOwnTakes)
+{
+    const int height = 300;
+    LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 3, height, 6);
+    const CPixels expected = ReadPixels(image.Ptr());
+    std::vector<LObj::CPtr<LObj::IObject>> readers;
+    for (int i = 0; i < 40; ++i) {
+        readers.push_back(image->GetReader());
+        Image::IGrayImageReader* reader = As<Image::IGrayImageReader>(readers.back());
+        EXPECT_EQ(std::memcmp(reader->GetLine(i), &expected.Data[i * 3], 3), 0);
+        reader->GetLine(height - 1 - i);
+    }
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 80);
+    for (int i = 0; i < 40; i += 2) {
+        readers[i].Release();
+    }
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 40);
+    EXPECT_INTERNAL_ERROR(As<Image::IGrayImageReader>(readers[1])->ReleaseLine(0), "gesso", 202);
+    readers.clear();
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 0);
+
+    // One reader holding every row, taken from the bottom up and given back from the top down.
+    LObj::CPtr<LObj::IObject> r = image->GetReader();
+    Image::IGrayImageReader* reader = As<Image::IGrayImageReader>(r);
+    for (int y = height - 1; y >= 0; --y) {
+        EXPECT_EQ(std::memcmp(reader->GetLine(y), &expected.Data[y * 3], 3), 0) << y;
+    }
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), height);
+    for (int y = 0; y < height; ++y) {
+        reader->ReleaseLine(y);
+    }
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(image.Ptr()), 0);
+    EXPECT_INTERNAL_ERROR(reader->ReleaseLine(height / 2), "gesso", 202);
+}
+
 TEST(ImageRows, WritersCheckRowsAndReleases)
 {
     LObj::CPtr<Image::IImage> gray = Services()->CreateWritableGrayImage(3, 2, 300, 4);

@@ -1,6 +1,8 @@
 // Row readers of the three colorities over an image store: a range check, the fetch when the row is missing,
 // a take count, and a pointer into the store.
 #pragma once
+#include <cstdlib>
+#include <new>
 #include <gesso/image.h>
 #include "gessoerror.h"
 #include "imagestore.h"
@@ -8,56 +10,57 @@
 
 namespace Gesso {
 
-template <class TBase> class CRowReader : public TBase {
+// The stored row of a gray or RGB image, the committed line of a bitonal one.
+template <class TRow> inline const TRow* StoredRow(const CImageStore* store, int y)
+{
+    return reinterpret_cast<const TRow*>(store->Row(y));
+}
+template <> inline const int16_t* StoredRow<int16_t>(const CImageStore* store, int y) { return store->Line(y); }
+
+// One level below the interface, so that the casts a caller makes on every new reader stay short.
+template <class TInterface, class TRow> class CRowReader final : public TInterface {
 public:
-    explicit CRowReader(CImageStore* store) : store(store), takes(store->Height()) { store->Attach(&held); }
-    ~CRowReader() override { store->Detach(&held); }
+    explicit CRowReader(CImageStore* store) : store(store), takes(store->Height()), held(store->ClaimHeldSlot()) {}
+    ~CRowReader() override { CHeldCounts::Free(held); }
 
-    void ReleaseLine(int y) override
+    // Fetchers take a reader anew for every fetch: its block comes from malloc, without the framework's
+    // locked bookkeeping of live blocks. A reader left alive still shows in the live count through its store.
+    static void* operator new(size_t bytes)
     {
-        if (!takes.Release(y)) {
-            Fail(202); // not taken by this reader
+        void* block = std::malloc(bytes);
+        if (block == nullptr) {
+            throw std::bad_alloc();
         }
-        held.store(takes.Total(), std::memory_order_relaxed);
+        return block;
     }
+    static void operator delete(void* block) { std::free(block); }
 
-protected:
-    void Take(int y)
+    const TRow* GetLine(int y) override
     {
         if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
             Fail(201);
         }
         store->Prepare(y);
         takes.Take(y);
-        held.store(takes.Total(), std::memory_order_relaxed);
+        held->Count.store(takes.Total(), std::memory_order_relaxed);
+        return StoredRow<TRow>(store.Ptr(), y);
+    }
+    void ReleaseLine(int y) override
+    {
+        if (!takes.Release(y)) {
+            Fail(202); // not taken by this reader
+        }
+        held->Count.store(takes.Total(), std::memory_order_relaxed);
     }
 
+private:
     LObj::CPtr<CImageStore> store;
     CRowTakes takes;
-    std::atomic<int> held{0}; // this reader's takes, for the store's count
+    CHeldCounts::CSlot* held; // this reader's takes, for the store's count
 };
 
-template <class TPixel, class TInterface> class CPlaneReader final : public CRowReader<TInterface> {
-public:
-    explicit CPlaneReader(CImageStore* store) : CRowReader<TInterface>(store) {}
-    const TPixel* GetLine(int y) override
-    {
-        this->Take(y);
-        return reinterpret_cast<const TPixel*>(this->store->Row(y));
-    }
-};
-
-typedef CPlaneReader<Image::CGrayColor, Image::IGrayImageReader> CGrayReader;
-typedef CPlaneReader<Image::CRGBColor, Image::IRGBImageReader> CRGBReader;
-
-class CLineReader final : public CRowReader<Image::IRLEImageReader> {
-public:
-    explicit CLineReader(CImageStore* store) : CRowReader<Image::IRLEImageReader>(store) {}
-    const int16_t* GetLine(int y) override
-    {
-        Take(y);
-        return store->Line(y);
-    }
-};
+typedef CRowReader<Image::IGrayImageReader, Image::CGrayColor> CGrayReader;
+typedef CRowReader<Image::IRGBImageReader, Image::CRGBColor> CRGBReader;
+typedef CRowReader<Image::IRLEImageReader, int16_t> CLineReader;
 
 } // namespace Gesso

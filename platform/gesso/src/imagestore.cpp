@@ -175,28 +175,6 @@ void CImageStore::CommitLine(int y, const int16_t* line, size_t length)
     }
 }
 
-void CImageStore::Attach(const std::atomic<int>* count)
-{
-    std::lock_guard<std::mutex> lock(readersMutex);
-    readers.push_back(count);
-}
-
-void CImageStore::Detach(const std::atomic<int>* count)
-{
-    std::lock_guard<std::mutex> lock(readersMutex);
-    readers.erase(std::find(readers.begin(), readers.end(), count));
-}
-
-int CImageStore::Held()
-{
-    std::lock_guard<std::mutex> lock(readersMutex);
-    int total = 0;
-    for (const std::atomic<int>* count : readers) {
-        total += count->load(std::memory_order_relaxed);
-    }
-    return total;
-}
-
 Gesso::Test::CFetchStats CImageStore::Stats()
 {
     if (kind != K_Lazy) {

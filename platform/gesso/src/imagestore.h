@@ -10,6 +10,7 @@
 #include <loamobj/object.h>
 #include <gesso/image.h>
 #include <gesso/test_hooks.h>
+#include "heldcounts.h"
 #include "linearena.h"
 #include "rleline.h"
 
@@ -48,7 +49,8 @@ public:
     void Prepare(int y)
     {
         if (kind == K_Lazy) {
-            if (fetchingThread.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+            const std::thread::id fetching = fetchingThread.load(std::memory_order_relaxed);
+            if (fetching != std::thread::id() && fetching == std::this_thread::get_id()) {
                 Fail(301);
             }
             if (state[y].load(std::memory_order_acquire) != RS_Produced) {
@@ -64,10 +66,9 @@ public:
     void CountKept() { ++stats.RowsKeptWithoutCommit; }
 
     // Rows held by readers, counted by each reader without locked instructions (a locked add per row would wait
-    // for the row copies still in flight); the store sums the counts of the readers attached to it.
-    void Attach(const std::atomic<int>* count);
-    void Detach(const std::atomic<int>* count);
-    int Held();
+    // for the row copies still in flight); the store sums the counts of its readers' slots.
+    CHeldCounts::CSlot* ClaimHeldSlot() { return held.Claim(); }
+    int Held() const { return held.Total(); }
     Gesso::Test::CFetchStats Stats();
 
     // Bytes the store holds, for tests of its memory.
@@ -100,8 +101,7 @@ private:
     std::atomic<std::thread::id> fetchingThread;
     Gesso::Test::CFetchStats stats;
 
-    std::mutex readersMutex;
-    std::vector<const std::atomic<int>*> readers;
+    CHeldCounts held;
 };
 
 // The writer a lazy image hands to its fetcher, reused over fetches.

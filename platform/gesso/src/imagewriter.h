@@ -39,11 +39,14 @@ public:
 
     void Fetch(LObj::IObject* fetcher, int row) override
     {
-        TFetcher* typed = dynamic_cast<TFetcher*>(fetcher);
-        if (typed == nullptr) {
-            Fail(303);
+        if (fetcher != castFetcher) { // the store's fetcher does not change: one cast for all its fetches
+            typedFetcher = dynamic_cast<TFetcher*>(fetcher);
+            if (typedFetcher == nullptr) {
+                Fail(303);
+            }
+            castFetcher = fetcher;
         }
-        typed->Fetch(row, this);
+        typedFetcher->Fetch(row, this);
     }
     void EndFetch() override
     {
@@ -59,6 +62,8 @@ private:
     LObj::CPtr<CImageStore> owner;
     CImageStore* store;
     CRowTakes takes;
+    LObj::IObject* castFetcher = nullptr;
+    TFetcher* typedFetcher = nullptr;
 };
 
 typedef CPlaneWriter<Image::CGrayColor, Image::IGrayImageWriter, Image::IGrayImageFetcher> CGrayWriter;

@@ -3,35 +3,45 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <cstring>
 
 namespace Gesso {
 
 class CRowTakes {
 public:
     explicit CRowTakes(int height) : height(height) {}
+    ~CRowTakes()
+    {
+        if (counts != local) {
+            delete[] counts;
+        }
+    }
+    CRowTakes(const CRowTakes&) = delete;
+    CRowTakes& operator=(const CRowTakes&) = delete;
 
     void Take(int y)
     {
-        if (y < base || y >= base + static_cast<int>(counts.size())) {
+        if (static_cast<unsigned>(y - base) >= size) {
             Grow(y);
         }
-        ++counts[static_cast<size_t>(y - base)];
+        ++counts[y - base];
         ++total;
     }
     // False when the row is not taken.
     bool Release(int y)
     {
-        if (y < base || y >= base + static_cast<int>(counts.size()) || counts[static_cast<size_t>(y - base)] == 0) {
+        const unsigned i = static_cast<unsigned>(y - base);
+        if (i >= size || counts[i] == 0) {
             return false;
         }
-        --counts[static_cast<size_t>(y - base)];
+        --counts[i];
         --total;
         return true;
     }
     int Count(int y) const
     {
-        return y < base || y >= base + static_cast<int>(counts.size()) ? 0 : counts[static_cast<size_t>(y - base)];
+        const unsigned i = static_cast<unsigned>(y - base);
+        return i >= size ? 0 : counts[i];
     }
     int Total() const { return total; }
     template <class F> void ForEachTaken(F f) const
@@ -39,45 +49,68 @@ public:
         if (total == 0) {
             return;
         }
-        for (size_t i = 0; i < counts.size(); ++i) {
+        for (unsigned i = 0; i < size; ++i) {
             if (counts[i] > 0) {
                 f(base + static_cast<int>(i), counts[i]);
             }
         }
     }
+    // Forgets every take; the next take opens a new window (the storage is kept).
     void Clear()
     {
-        std::fill(counts.begin(), counts.end(), 0);
+        size = 0;
         total = 0;
     }
 
 private:
+    static const unsigned localSize = 16;
+
     void Grow(int y)
     {
-        if (counts.empty()) {
-            base = y;
-            counts.assign(static_cast<size_t>(std::min(16, height - y)), 0);
+        if (size == 0 || total == 0) {
+            // Nothing held: a fresh window at y, reaching the way the takes go.
+            const int n = std::min(static_cast<int>(localSize), height);
+            base = y < base ? std::max(0, y + 1 - n) : std::min(y, height - n);
+            std::fill(counts, counts + n, 0);
+            size = static_cast<unsigned>(n);
             return;
         }
-        const int size = static_cast<int>(counts.size());
+        const int oldSize = static_cast<int>(size);
         // Doubling keeps a run of takes in one direction linear.
         int low = std::min(base, y);
-        int high = std::max(base + size, y + 1);
+        int high = std::max(base + oldSize, y + 1);
         if (y < base) {
-            low = std::max(0, std::min(low, base - size));
+            low = std::max(0, std::min(low, base - oldSize));
         } else {
-            high = std::min(height, std::max(high, base + 2 * size));
+            high = std::min(height, std::max(high, base + 2 * oldSize));
         }
-        std::vector<int32_t> grown(static_cast<size_t>(high - low), 0);
-        std::copy(counts.begin(), counts.end(), grown.begin() + (base - low));
-        counts.swap(grown);
+        const unsigned grown = static_cast<unsigned>(high - low);
+        const unsigned shift = static_cast<unsigned>(base - low);
+        int32_t* target = counts;
+        if (grown > capacity) {
+            target = new int32_t[grown];
+        }
+        std::memmove(target + shift, counts, size * sizeof(int32_t));
+        std::fill(target, target + shift, 0);
+        std::fill(target + shift + size, target + grown, 0);
+        if (target != counts) {
+            if (counts != local) {
+                delete[] counts;
+            }
+            counts = target;
+            capacity = grown;
+        }
         base = low;
+        size = grown;
     }
 
     int height;
     int base = 0;
+    unsigned size = 0; // counts in the window
+    unsigned capacity = localSize;
     int total = 0;
-    std::vector<int32_t> counts;
+    int32_t* counts = local;
+    int32_t local[localSize]; // filled as the window opens
 };
 
 } // namespace Gesso
