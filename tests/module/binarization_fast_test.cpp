@@ -14,16 +14,6 @@ namespace Ref = BinarizationReference;
 
 namespace {
 
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
-
 class FastBinarizer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -128,9 +118,7 @@ TEST_F(FastBinarizer, APhotographedPageGivesItsText)
 // process does in memory.
 TEST_F(FastBinarizer, TheHostBinarizesAPhotographedPageFile)
 {
-    const std::string folder =
-        LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr))).ToUtf8();
-    const std::string host = folder + "tessel";
+    const std::string host = ProgramFolder() + "tessel";
     if (!LObj::FileSystem::AccessFile(LObj::CUnicodeString::FromUtf8(host), 0)) {
         GTEST_SKIP() << "no host program at " << host;
     }

@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include "icolorityconversionparams.h"
-#include "support/testarchives.h"
-#include "inversion_fixtures.h"
+#include "support/stubimage.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
-using InversionTest::CStrangeImage;
-using InversionTest::LoadTessel;
 
 namespace {
 
@@ -143,7 +140,7 @@ TEST_F(Conversion, AppendTheIdentity)
 TEST_F(Conversion, Failures)
 {
     const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 6, 4, 2);
-    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     const auto other = Create<LObj::IObject>(L"Image.InversionParams");
     const auto toGray = Create<Image::IImageTransformer>(ToName[Image::C_Gray]);
     const auto toRGB = Create<Image::IImageTransformer>(ToName[Image::C_RGB]);

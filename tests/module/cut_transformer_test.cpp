@@ -4,21 +4,12 @@
 #include <crt/crt.h>
 #include <gesso/test_hooks.h>
 #include "icutparams.h"
+#include "support/stubimage.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
 
 namespace {
-
-void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
 
 class CutTransformer : public ::testing::Test {
 protected:
@@ -38,19 +29,6 @@ protected:
 
     LObj::CPtr<Image::IImageTransformer> transformer;
     LObj::CPtr<Image::ICutParams> params;
-};
-
-// An image that reports a colority no image has.
-class CStrangeImage : public Image::IImage {
-public:
-    explicit CStrangeImage(const Image::IImage* image) : image(image) {}
-    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return image->GetImageInfo(); }
-    int GetColority() const override { return 3; }
-    LObj::CPtr<LObj::IObject> GetReader() const override { return image->GetReader(); }
-    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
-
-private:
-    LObj::CPtr<const Image::IImage> image;
 };
 
 // A random region inside a w x h frame at origin: one rectangle, united rectangles, or scattered runs.
@@ -139,17 +117,7 @@ TEST_F(CutTransformer, RowsDoNotDependOnTheOrderTheyAreAskedIn)
         const LObj::CPtr<Image::IImage> result = Cut(lazy.Ptr());
         const int last = result->GetImageInfo()->GetHeight() - 1;
         ASSERT_GT(last, 7);
-        const LObj::CPtr<LObj::IObject> reader = result->GetReader();
-        if (auto* rle = dynamic_cast<Image::IRLEImageReader*>(reader.Ptr())) {
-            rle->GetLine(last);
-            rle->ReleaseLine(last);
-        } else if (auto* gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())) {
-            gray->GetLine(last);
-            gray->ReleaseLine(last);
-        } else if (auto* rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())) {
-            rgb->GetLine(last);
-            rgb->ReleaseLine(last);
-        }
+        TouchRow(result.Ptr(), last);
         EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
         EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
     }
@@ -297,7 +265,7 @@ TEST_F(CutTransformer, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), nullptr, size), "cuttransformer", 99);
     EXPECT_INTERNAL_ERROR(transformer->GetResultSize(CSize(20, 10), image.Ptr(), size), "errors", 148);
 
-    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(image.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(image.Ptr());
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "cuttransformer", 68);
 
     // Regions leaving the image, on every side.

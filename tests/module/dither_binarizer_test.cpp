@@ -7,6 +7,7 @@
 #include "icolorityconversionparams.h"
 #include "iditheringbinarizationparams.h"
 #include "mirror_support.h"
+#include "support/stubimage.h"
 #include "unit/dither_reference.h"
 
 using namespace TestSupport;
@@ -18,7 +19,7 @@ class Dithering : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GeometryTest::LoadTessel();
+        LoadTessel();
         transformer = Create<Image::IImageTransformer>(L"Image.DitheringBinarizer");
         params = Create<Image::IDitheringBinarizationParams>(L"Image.DitheringBinarizationParams");
     }
@@ -177,7 +178,7 @@ TEST_F(Dithering, BadInput)
     for (int method : { 2, -1 }) {
         EXPECT_INTERNAL_ERROR(Run(gray.Ptr(), method), "ditheringbinarizer", 54);
     }
-    const LObj::CPtr<Image::IImage> strange = new GeometryTest::CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(Run(strange.Ptr(), Image::DM_Bayer), "bayerdithering", 162);
     EXPECT_INTERNAL_ERROR(Run(strange.Ptr(), Image::DM_ErrorDiffusion), "errordiffusiondithering", 24);
 }

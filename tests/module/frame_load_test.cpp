@@ -12,6 +12,8 @@
 #include "support/testsupport.h"
 
 using namespace FrameTest;
+using TestSupport::ProgramFolder;
+using TestSupport::TesselModulePath;
 
 namespace {
 
@@ -21,8 +23,8 @@ bool AnyRegistryNameRegistered()
 }
 
 // Unloading is only seen when no other test of the program holds the module.
-#define SKIP_WHEN_HELD_ELSEWHERE()                                                                          \
-    if (LObj::Test::IsLoaded(ModulePath())) {                                                              \
+#define SKIP_WHEN_HELD_ELSEWHERE()                                                                        \
+    if (LObj::Test::IsLoaded(TesselModulePath())) {                                                       \
         GTEST_SKIP() << "another test of this program keeps the module loaded; run this test on its own"; \
     }
 
@@ -58,7 +60,7 @@ TEST(FrameLoad, RegistersInRegistryOrderAndWithdrawsEverythingAtUnload)
         names = module.Names();
         ASSERT_NE(handle, nullptr);
         EXPECT_TRUE(LObj::Test::GetLastLoadReports().empty());
-        EXPECT_TRUE(LObj::Test::IsLoaded(ModulePath()));
+        EXPECT_TRUE(LObj::Test::IsLoaded(TesselModulePath()));
         EXPECT_TRUE(LObj::Test::IsModuleRegistered(handle));
         EXPECT_TRUE(LObj::Test::IsResourceModuleRegistered(handle));
 
@@ -73,7 +75,7 @@ TEST(FrameLoad, RegistersInRegistryOrderAndWithdrawsEverythingAtUnload)
     }
     EXPECT_TRUE(LObj::Test::GetLastLoadReports().empty());
     EXPECT_FALSE(AnyRegistryNameRegistered());
-    EXPECT_FALSE(LObj::Test::IsLoaded(ModulePath()));
+    EXPECT_FALSE(LObj::Test::IsLoaded(TesselModulePath()));
     EXPECT_FALSE(LObj::Test::IsModuleRegistered(handle));
     EXPECT_FALSE(LObj::Test::IsResourceModuleRegistered(handle));
 
@@ -119,13 +121,13 @@ TEST(FrameLoad, AnotherFrameworkVersionFailsTheLoadAndLeavesNothing)
     for (int version : { 12013, 12015 }) {
         SCOPED_TRACE(version);
         LObj::Test::OverrideLoamObjectsVersion(version);
-        const HINSTANCE handle = LObj::LoadModule(ModulePath());
+        const HINSTANCE handle = LObj::LoadModule(TesselModulePath());
         const std::vector<LObj::Test::CReport> reports = LObj::Test::GetLastLoadReports();
         LObj::Test::ResetLoamObjectsVersion();
         EXPECT_EQ(handle, nullptr);
         EXPECT_TRUE(HasInternalError(reports, "loamobjstatic", 189));
         EXPECT_FALSE(AnyRegistryNameRegistered());
-        EXPECT_FALSE(LObj::Test::IsLoaded(ModulePath()));
+        EXPECT_FALSE(LObj::Test::IsLoaded(TesselModulePath()));
         LObj::UnloadModule(handle);
     }
     const CLoadedModule module;
@@ -136,7 +138,7 @@ TEST(FrameLoad, EntryAnswersThreadReasonsWithoutChanges)
 {
     const CLoadedModule module;
     ASSERT_NE(module.Handle(), nullptr);
-    void* library = dlopen(ModulePath().ToUtf8().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* library = dlopen(TesselModulePath().ToUtf8().c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(library, nullptr);
     typedef int (*TEntry)(void*, int);
     const TEntry entry = reinterpret_cast<TEntry>(dlsym(library, "LoamModuleEntry"));
@@ -163,7 +165,7 @@ TEST(FrameLoad, ASecondCopyUnderAnotherHandleLeavesTheFirstIntact)
     ASSERT_NE(mkdtemp(folderTemplate), nullptr);
     const std::string folder = folderTemplate;
     {
-        std::ifstream from(ModulePath().ToUtf8(), std::ios::binary);
+        std::ifstream from(TesselModulePath().ToUtf8(), std::ios::binary);
         std::ofstream to(folder + "/libtessel.so", std::ios::binary);
         to << from.rdbuf();
     }
@@ -171,7 +173,7 @@ TEST(FrameLoad, ASecondCopyUnderAnotherHandleLeavesTheFirstIntact)
     // The load profile names the image core, to be found beside the module: without it nothing loads.
     EXPECT_EQ(LObj::LoadModule(copyPath), nullptr);
     EXPECT_FALSE(LObj::Test::IsLoaded(copyPath));
-    ASSERT_EQ(symlink((BinFolder() + "libgesso.so").c_str(), (folder + "/libgesso.so").c_str()), 0);
+    ASSERT_EQ(symlink((ProgramFolder() + "libgesso.so").c_str(), (folder + "/libgesso.so").c_str()), 0);
 
     // Its rows are the first copy's rows already: the framework refuses them and the load fails.
     const HINSTANCE copy = LObj::LoadModule(copyPath);

@@ -1,19 +1,9 @@
-// The module tests' shared paths, loader scope and registry list.
+// The loader scope and the registry list of the loader and host tests.
 #include "frame_support.h"
 #include <algorithm>
 #include <loamobj/test_hooks.h>
 
 namespace FrameTest {
-
-std::string BinFolder()
-{
-    return LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr))).ToUtf8();
-}
-
-LObj::CUnicodeString ModulePath()
-{
-    return LObj::CUnicodeString::FromUtf8(BinFolder() + "libtessel.so");
-}
 
 const std::vector<std::wstring>& RegistryNames()
 {
@@ -189,9 +179,9 @@ std::vector<LObj::CUnicodeString> RegisteredRegistryNames()
     return names;
 }
 
-CLoadedModule::CLoadedModule() : heldElsewhere(LObj::Test::IsLoaded(ModulePath()))
+CLoadedModule::CLoadedModule() : heldElsewhere(LObj::Test::IsLoaded(TestSupport::TesselModulePath()))
 {
-    handle = LObj::LoadModule(ModulePath());
+    handle = LObj::LoadModule(TestSupport::TesselModulePath());
     names = RegisteredRegistryNames();
 }
 

@@ -1,15 +1,12 @@
-// What the module tests share: the folder the programs and libraries are built into, the module loaded
-// through the framework's loader for the length of a scope, and the 126 registered names in registry order.
+// What the loader and host tests share: the module loaded through the framework's loader for the length of a
+// scope, and the 126 registered names in registry order. (Paths to the module and the host: testmodule.h.)
 #pragma once
 #include <string>
 #include <vector>
 #include <loamobj/loamobj.h>
+#include "support/testmodule.h"
 
 namespace FrameTest {
-
-// The folder of the running test program, with a trailing '/'; the module and the host are built there too.
-std::string BinFolder();
-LObj::CUnicodeString ModulePath();
 
 // The names the module registers, complete and in registration order, whether their classes exist yet or not.
 const std::vector<std::wstring>& RegistryNames();

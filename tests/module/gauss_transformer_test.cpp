@@ -6,15 +6,13 @@
 #include <gtest/gtest.h>
 #include "igausssmoothingparams.h"
 #include "ilevelsadjustmentparams.h"
-#include "inversion_fixtures.h"
-#include "testsupport.h"
+#include "support/stubimage.h"
+#include "support/testsupport.h"
 #include "../unit/gauss_reference.h"
 
 using namespace TestSupport;
 
 namespace {
-
-using InversionTest::LoadTessel;
 
 class GaussSmoothing : public ::testing::Test {
 protected:
@@ -135,7 +133,7 @@ TEST_F(GaussSmoothing, BadInputIsReported)
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "gausssmoothingtransformer", 21);
     // A colority the engine does not know.
-    const LObj::CPtr<Image::IImage> strange = new InversionTest::CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "recursivegaussian", 85);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "gausssmoothingtransformer", 32);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, rgb.Ptr(), nullptr, nullptr), "gausssmoothingtransformer", 32);

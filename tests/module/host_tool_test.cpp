@@ -71,7 +71,7 @@ protected:
         CRun run;
         const std::string out = Path("stdout.txt");
         const std::string err = Path("stderr.txt");
-        const int status = std::system((BinFolder() + "tessel " + arguments + " >" + out + " 2>" + err).c_str());
+        const int status = std::system((ProgramFolder() + "tessel " + arguments + " >" + out + " 2>" + err).c_str());
         run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         run.Out = ReadText(out);
         run.Err = ReadText(err);

@@ -4,13 +4,11 @@
 #include <gesso/test_hooks.h>
 #include "../unit/inversion_reference.h"
 #include "iinversionparams.h"
-#include "inversion_fixtures.h"
+#include "support/stubimage.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
 using InversionTest::InvertedInside;
-using InversionTest::CStrangeImage;
-using InversionTest::LoadTessel;
 
 namespace {
 
@@ -123,7 +121,7 @@ TEST_F(Inversion, Failures)
     EXPECT_INTERNAL_ERROR(Invert(rgb.Ptr(), wide.Ptr()), "inversiontransformer", 42);
     EXPECT_INTERNAL_ERROR(Invert(gray.Ptr(), high.Ptr()), "inversiontransformer", 59);
     EXPECT_INTERNAL_ERROR(Invert(bw.Ptr(), wide.Ptr()), "inversiontransformer", 70);
-    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(Invert(strange.Ptr()), "inversiontransformer", 78);
 }
 

@@ -1,21 +1,11 @@
-// What the isolated-point, pimple and garbage tests share: the module loaded once, parameter objects stored to
-// and loaded from memory archives, and archives that hold an object of another interface.
+// What the isolated-point, pimple and garbage tests share: parameter objects stored to and loaded from memory
+// archives, and archives that hold an object of another interface.
 #pragma once
 #include <vector>
 #include <gtest/gtest.h>
 #include "support/testsupport.h"
 
 namespace CleanupTest {
-
-inline void LoadTessel()
-{
-    static const HINSTANCE module = [] {
-        const LObj::CUnicodeString folder =
-            LObj::FileSystem::GetDrivePath(LObj::FileSystem::GetModuleFileNameW(GetModuleHandleW(nullptr)));
-        return LObj::LoadModule(folder + L"libtessel.so");
-    }();
-    ASSERT_NE(module, nullptr);
-}
 
 // Parameter objects' own archive form, in memory files whose name the reports carry.
 inline std::vector<uint8_t> Store(LObj::IObject* object) { return TestSupport::SerializeBytes(object); }

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 #include "igausssmoothingparams.h"
 #include "ilevelsadjustmentparams.h"
-#include "inversion_fixtures.h"
-#include "testsupport.h"
+#include "support/stubimage.h"
+#include "support/testsupport.h"
 
 using namespace TestSupport;
 
 namespace {
-
-using InversionTest::LoadTessel;
 
 class LevelsAdjustment : public ::testing::Test {
 protected:
@@ -225,7 +223,7 @@ TEST_F(LevelsAdjustment, BadInputIsReported)
     const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(2, 20, 10, 1);
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "levelsadjustmenttransformer", 16);
-    const LObj::CPtr<Image::IImage> strange = new InversionTest::CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, strange.Ptr(), params.Ptr(), nullptr), "levelsadjustmenttransformer", 39);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), nullptr, nullptr), "errors", 140);
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, MakeBWImage({ "#" }).Ptr(), nullptr, nullptr), "errors", 140);

@@ -1,13 +1,11 @@
-// What the mirror and transposition tests share: the module loaded once, the per-pixel references, and the
-// check that a converter moves every pixel index to where the transform moved the pixel.
+// What the mirror and transposition tests share: the per-pixel references, and the check that a converter
+// moves every pixel index to where the transform moved the pixel.
 #pragma once
 #include <functional>
-#include "inversion_fixtures.h"
+#include <gtest/gtest.h>
+#include "support/testsupport.h"
 
 namespace GeometryTest {
-
-using InversionTest::CStrangeImage;
-using InversionTest::LoadTessel;
 
 // result(x, y) = source(from(x, y)) for a result of the given size.
 inline TestSupport::CPixels Remapped(const TestSupport::CPixels& source, int width, int height,

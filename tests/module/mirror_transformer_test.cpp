@@ -5,6 +5,7 @@
 #include <gesso/test_hooks.h>
 #include "imirrorparams.h"
 #include "mirror_support.h"
+#include "support/stubimage.h"
 
 using namespace TestSupport;
 using namespace GeometryTest;
@@ -138,6 +139,6 @@ TEST_F(Mirror, BadInput)
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, gray.Ptr(), other.Ptr(), nullptr), "errors", 148);
     EXPECT_INTERNAL_ERROR(transformer->CreateCoordinatesConverter(CSize(6, 4), nullptr), "mirrortransformer", 94);
     EXPECT_INTERNAL_ERROR(transformer->CreateCoordinatesConverter(CSize(6, 4), other.Ptr()), "errors", 148);
-    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(Run(strange.Ptr(), 0), "mirrortransformer", 85);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include "mirror_support.h"
+#include "support/stubimage.h"
 
 using namespace TestSupport;
 using namespace GeometryTest;
@@ -177,7 +178,7 @@ TEST_F(Transpose, BadInput)
     EXPECT_INTERNAL_ERROR(Run(Transposition, nullptr), "transpositionimagetransformer", 24);
     EXPECT_INTERNAL_ERROR(Run(BWTransposing, nullptr), "bwimagetransposingtransformer", 25);
     const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 4, 3, 1);
-    const LObj::CPtr<Image::IImage> strange = new CStrangeImage(gray.Ptr());
+    const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());
     EXPECT_INTERNAL_ERROR(Run(Transposition, strange.Ptr()), "transpositionimagetransformer", 85);
     // Anything that is not bitonal comes back from the bitonal transposer as it is.
     EXPECT_EQ(Run(BWTransposing, strange.Ptr()).Ptr(), strange.Ptr());

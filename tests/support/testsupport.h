@@ -5,10 +5,12 @@
 //   ASCII art;
 // - testreports.h: matchers for internal errors by (file, line) and checks by (name, first parameter);
 // - testconverters.h: the converter-chain inspector;
-// - testarchives.h: objects stored to bytes and loaded back.
+// - testarchives.h: objects stored to bytes and loaded back;
+// - testmodule.h: the module beside the test program, loaded once per process and kept loaded.
 // Fakes for what real objects cannot give are included one by one (fixedlineregion.h, stubimage.h).
 #pragma once
 #include "testarchives.h"
 #include "testconverters.h"
 #include "testimages.h"
+#include "testmodule.h"
 #include "testreports.h"
