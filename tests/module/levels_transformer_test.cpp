@@ -74,26 +74,6 @@ CPixels Reference(const CPixels& source, const Image::ILevelsAdjustmentParams* p
     return out;
 }
 
-// All rows read bottom to top, then again in order through a second reader.
-CPixels ReadBackwards(const Image::IImage* image)
-{
-    CPixels pixels = ReadPixels(image);
-    const LObj::CPtr<LObj::IObject> reader = image->GetReader();
-    const int rowBytes = pixels.Width * pixels.Channels();
-    for (int y = pixels.Height - 1; y >= 0; --y) {
-        const uint8_t* row = image->GetColority() == 1
-            ? reinterpret_cast<const uint8_t*>(dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())->GetLine(y))
-            : reinterpret_cast<const uint8_t*>(dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())->GetLine(y));
-        std::memcpy(&pixels.Data[static_cast<size_t>(y) * rowBytes], row, rowBytes);
-        if (image->GetColority() == 1) {
-            dynamic_cast<Image::IGrayImageReader*>(reader.Ptr())->ReleaseLine(y);
-        } else {
-            dynamic_cast<Image::IRGBImageReader*>(reader.Ptr())->ReleaseLine(y);
-        }
-    }
-    return pixels;
-}
-
 TEST_F(LevelsAdjustment, LazyResultsAgreeWithTheReferenceInAnyRowOrder)
 {
     const struct {
@@ -112,7 +92,7 @@ TEST_F(LevelsAdjustment, LazyResultsAgreeWithTheReferenceInAnyRowOrder)
             const CPixels expected = Reference(ReadPixels(image.Ptr()), params.Ptr());
             const LObj::CPtr<Image::IImage> result = Adjust(image.Ptr());
             EXPECT_EQ(result->GetWriter(), nullptr);
-            EXPECT_SAME_PIXELS(ReadBackwards(result.Ptr()), expected);
+            EXPECT_SAME_PIXELS(ReadPixelsBackwards(result.Ptr()), expected);
             EXPECT_SAME_PIXELS(ReadPixels(Adjust(image.Ptr()).Ptr()), expected);
         }
     }
