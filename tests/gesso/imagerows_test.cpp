@@ -1,5 +1,6 @@
 // Readers and writers of writable and filled images: shared storage, alignment, take counting, line checks.
 #include <cstring>
+#include <crt/crt.h>
 #include <gesso/gesso.h>
 #include <gesso/test_hooks.h>
 #include <gtest/gtest.h>
@@ -192,6 +193,100 @@ TEST(ImageRows, BitonalLinesAreCheckedOnRelease)
             EXPECT_INTERNAL_ERROR(writer->ReleaseLine(0), "gesso", c.line) << c.name;
         }
     }
+}
+
+// The line rule as written: coordinates strictly increasing within [0, width], then the terminator.
+bool CoordinatesValid(const int16_t* words, int count, int width)
+{
+    for (int i = 0; i < count; ++i) {
+        if (words[i] < 0 || words[i] > width || (i > 0 && words[i] <= words[i - 1])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The internal error line that releasing a buffer of capacity values should raise, 0 for none.
+int ExpectedReleaseError(const std::vector<int16_t>& buffer, int endAt, int width)
+{
+    const int capacity = static_cast<int>(buffer.size());
+    if (endAt >= 0) {
+        const bool placed = endAt >= 2 && endAt % 2 == 0 && endAt <= capacity;
+        return placed && buffer[endAt - 2] == Image::RLE_END && buffer[endAt - 1] == -1
+                && CoordinatesValid(buffer.data(), endAt - 2, width)
+            ? 0
+            : 209;
+    }
+    for (int i = 0; i + 1 < capacity; i += 2) {
+        if (buffer[i] == Image::RLE_END) {
+            return buffer[i + 1] == -1 && CoordinatesValid(buffer.data(), i, width) ? 0 : 210;
+        }
+    }
+    return 210;
+}
+
+TEST(ImageRows, LongBitonalLinesAreCheckedAtEveryPosition)
+{
+    const int width = 200;
+    const int capacity = 2 * Image::MaxRLELineWords(width);
+    LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(width, 1, 300);
+    crt_srand(11);
+    int failures = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        // A valid line of up to 60 runs, then at most one fault somewhere in it.
+        std::vector<int16_t> buffer(capacity, 0x5555);
+        std::vector<bool> used(width + 1, false);
+        const int runs = crt_rand() % 61;
+        for (int picked = 0; picked < 2 * runs;) {
+            const int c = crt_rand() % (width + 1);
+            picked += used[c] ? 0 : 1;
+            used[c] = true;
+        }
+        int n = 0;
+        for (int c = 0; c <= width; ++c) {
+            if (used[c]) {
+                buffer[n++] = static_cast<int16_t>(c);
+            }
+        }
+        buffer[n] = Image::RLE_END;
+        buffer[n + 1] = -1;
+        const int at = n > 0 ? crt_rand() % n : 0;
+        switch (crt_rand() % 8) {
+        case 1: buffer[at] = at > 0 ? buffer[at - 1] : -1; break;                // touching, or negative
+        case 2: buffer[at] = static_cast<int16_t>(buffer[at] + 1 + crt_rand() % 3); break; // maybe not increasing
+        case 3: buffer[n - (n > 0 ? 1 : 0)] = static_cast<int16_t>(width + 1); break; // beyond the width
+        case 4: buffer[n + 1] = 0; break;                                        // bad terminator
+        case 5: buffer[at | 1] = Image::RLE_END, buffer[(at | 1) + 1] = -1; break; // a terminator out of step
+        case 6: buffer[at & ~1] = Image::RLE_END, buffer[(at & ~1) + 1] = -1; break; // an earlier terminator
+        case 7: buffer[n] = 0x5555; break;                                       // none at all
+        default: break;
+        }
+        const int endChoice = crt_rand() % 4;
+        const int endAt = endChoice == 0 ? -1 : n + 2 + (endChoice - 2) * 2; // none, 2 before, just past, 2 after
+
+        LObj::CPtr<LObj::IObject> w = image->GetWriter(); // a fresh writer: its buffer is exactly the widest line
+        Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+        int16_t* line = writer->GetLineBuffer(0);
+        std::copy(buffer.begin(), buffer.end(), line);
+        if (endAt >= 0) {
+            writer->SetLineEnd(0, line + endAt);
+        }
+        const int expected = ExpectedReleaseError(buffer, endAt, width);
+        if (expected != 0) {
+            failures += RaisesInternalError([&] { writer->ReleaseLine(0); }, "gesso", expected) ? 0 : 1;
+            continue;
+        }
+        writer->ReleaseLine(0);
+        int length = endAt;
+        for (int i = 0; length < 0; i += 2) {
+            length = buffer[i] == Image::RLE_END ? i + 2 : -1;
+        }
+        const LObj::CPtr<LObj::IObject> r = image->GetReader();
+        const std::vector<int16_t> kept(buffer.begin(), buffer.begin() + length);
+        failures += LineText(As<Image::IRLEImageReader>(r)->GetLine(0)) == LineText(kept.data()) ? 0 : 1;
+        As<Image::IRLEImageReader>(r)->ReleaseLine(0);
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(ImageRows, BitonalBuffersHoldTheWidestLineAndGrowOnRequest)

@@ -160,8 +160,30 @@ void CImageStore::CommitRow(int y)
 
 void CImageStore::CommitLine(int y, const int16_t* line, size_t length)
 {
+    Place(y, length <= 2 ? EmptyLine() : arena.Add(line, length));
+}
+
+bool CImageStore::CommitCheckedLine(int y, const int16_t* line, size_t length)
+{
+    const int16_t* stored;
+    if (length <= 2) {
+        if (line[0] != Image::RLE_END || line[1] != -1) {
+            return false;
+        }
+        stored = EmptyLine();
+    } else {
+        stored = arena.AddFilled(length, [&](int16_t* place) { return CopyCheckedLine(line, length, width, place); });
+        if (stored == nullptr) {
+            return false;
+        }
+    }
+    Place(y, stored);
+    return true;
+}
+
+void CImageStore::Place(int y, const int16_t* stored)
+{
     const int16_t* old = lines[y].load(std::memory_order_relaxed);
-    const int16_t* stored = length <= 2 ? EmptyLine() : arena.Add(line, length);
     lines[y].store(stored, std::memory_order_release);
     if (old != EmptyLine()) {
         arena.Retire(LineLength(old));

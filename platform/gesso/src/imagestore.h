@@ -62,7 +62,9 @@ public:
     // Writers of the image and of a lazy image's fetch.
     void StartRow(int y);        // lazy: a first take of a missing row clears it
     void CommitRow(int y);       // gray and RGB
-    void CommitLine(int y, const int16_t* line, size_t length); // bitonal; the line is checked
+    void CommitLine(int y, const int16_t* line, size_t length); // bitonal, a valid line
+    // Bitonal: checks the line (length even, at least 2) while storing it; false, and nothing stored, when malformed.
+    bool CommitCheckedLine(int y, const int16_t* line, size_t length);
     void CountKept() { ++stats.RowsKeptWithoutCommit; }
 
     // Rows held by readers, counted by each reader without locked instructions (a locked add per row would wait
@@ -79,6 +81,7 @@ private:
     void AllocatePlane(int rowAlignment);
     void AllocateLines();
     void Produce(int y);
+    void Place(int y, const int16_t* stored); // a stored bitonal line becomes row y's
     [[noreturn]] static void Fail(int line);
 
     int colority;

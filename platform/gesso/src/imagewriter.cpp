@@ -9,9 +9,22 @@ namespace Gesso {
 namespace {
 const size_t keptBuffers = 4;
 const int largestRequest = 1 << 24; // words
+
+// Room for one more element, growing geometrically.
+template <class T> void Reserve(std::vector<T>& list)
+{
+    if (list.size() == list.capacity()) {
+        list.reserve(2 * list.size() + 4);
+    }
+}
 }
 
-CLineWriter::CLineWriter(CImageStore* store, bool forFetch) : owner(forFetch ? nullptr : store), store(store) {}
+CLineWriter::CLineWriter(CImageStore* store, bool forFetch)
+    : owner(forFetch ? nullptr : store), store(store),
+      widest(2 * static_cast<size_t>(Image::MaxRLELineWords(store->Width())))
+{
+    pool.reserve(keptBuffers); // so that giving a buffer back never allocates
+}
 
 CLineWriter::~CLineWriter()
 {
@@ -27,10 +40,11 @@ CLineWriter::~CLineWriter()
 
 CLineWriter::CBuffer CLineWriter::NewBuffer(size_t capacity)
 {
-    for (size_t i = 0; i < pool.size(); ++i) {
+    for (size_t i = pool.size(); i-- > 0;) {
         if (pool[i].Capacity >= capacity) {
             const CBuffer buffer = pool[i];
-            pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(i));
+            pool[i] = pool.back();
+            pool.pop_back();
             return buffer;
         }
     }
@@ -46,17 +60,13 @@ void CLineWriter::FreeBuffer(const CBuffer& buffer)
     }
 }
 
-CLineWriter::CSlot* CLineWriter::Find(int y)
+int16_t* CLineWriter::GetLineBuffer(int y)
 {
-    for (size_t i = slots.size(); i-- > 0;) {
-        if (slots[i].Y == y) {
-            return &slots[i];
-        }
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
+        Fail(205);
     }
-    return nullptr;
+    return Take(y, widest);
 }
-
-int16_t* CLineWriter::GetLineBuffer(int y) { return GetLineBufferOfSize(y, Image::MaxRLELineWords(store->Width())); }
 
 int16_t* CLineWriter::GetLineBufferOfSize(int y, int words)
 {
@@ -66,19 +76,25 @@ int16_t* CLineWriter::GetLineBufferOfSize(int y, int words)
     if (words < 0 || words > largestRequest) {
         Fail(206);
     }
-    const size_t capacity = 2 * static_cast<size_t>(std::max(words, Image::MaxRLELineWords(store->Width())));
+    return Take(y, std::max(2 * static_cast<size_t>(words), widest));
+}
+
+int16_t* CLineWriter::Take(int y, size_t capacity)
+{
     CSlot* slot = Find(y);
     if (slot == nullptr) {
         store->StartRow(y);
-        CSlot fresh{y, 0, NewBuffer(capacity), nullptr, {}};
+        Reserve(slots); // before the buffer, which the push then cannot lose
+        const CBuffer buffer = NewBuffer(capacity);
         const int16_t* current = store->Line(y);
-        std::memcpy(fresh.Buffer.Data, current, LineLength(current) * sizeof(int16_t));
-        slots.push_back(std::move(fresh));
+        std::memcpy(buffer.Data, current, LineLength(current) * sizeof(int16_t));
+        slots.push_back(CSlot{y, 0, buffer, nullptr});
         slot = &slots.back();
     } else if (slot->Buffer.Capacity < capacity) {
+        Reserve(outgrown);
         const CBuffer grown = NewBuffer(capacity);
         std::memcpy(grown.Data, slot->Buffer.Data, slot->Buffer.Capacity * sizeof(int16_t));
-        slot->Outgrown.push_back(slot->Buffer);
+        outgrown.push_back(COutgrown{y, slot->Buffer});
         slot->Buffer = grown;
         slot->End = nullptr;
     }
@@ -99,40 +115,40 @@ bool CLineWriter::Commit(CSlot& slot, bool report)
 {
     const CBuffer& buffer = slot.Buffer;
     size_t length;
+    int error;
     if (slot.End != nullptr) {
         const uintptr_t begin = reinterpret_cast<uintptr_t>(buffer.Data);
         const uintptr_t end = reinterpret_cast<uintptr_t>(slot.End);
         const bool inside = end > begin && end <= begin + buffer.Capacity * sizeof(int16_t)
             && (end - begin) % (2 * sizeof(int16_t)) == 0;
-        const size_t given = inside ? (end - begin) / sizeof(int16_t) : 0;
-        length = inside ? ParseLine(buffer.Data, given, 0, store->Width()) : 0;
-        if (length != given || length == 0) {
-            if (report) {
-                Fail(209); // the end is not just past the line's terminator
-            }
-            return false;
-        }
+        length = inside ? (end - begin) / sizeof(int16_t) : 0;
+        error = 209; // the end is not just past the line's terminator
     } else {
-        length = ParseLine(buffer.Data, buffer.Capacity, 0, store->Width());
-        if (length == 0) {
-            if (report) {
-                Fail(210); // runs not strictly increasing, outside the width, or no terminator
-            }
-            return false;
-        }
+        length = FindLineEnd(buffer.Data, buffer.Capacity);
+        error = 210; // runs not strictly increasing, outside the width, or no terminator
     }
-    store->CommitLine(slot.Y, buffer.Data, length);
+    if (length == 0 || !store->CommitCheckedLine(slot.Y, buffer.Data, length)) {
+        if (report) {
+            Fail(error);
+        }
+        return false;
+    }
     return true;
 }
 
 void CLineWriter::Drop(size_t index)
 {
-    CSlot& slot = slots[index];
-    FreeBuffer(slot.Buffer);
-    for (const CBuffer& old : slot.Outgrown) {
-        LObj::doFree(old.Data);
+    const int y = slots[index].Y;
+    FreeBuffer(slots[index].Buffer);
+    for (size_t i = outgrown.size(); i-- > 0;) {
+        if (outgrown[i].Y == y) {
+            LObj::doFree(outgrown[i].Buffer.Data);
+            outgrown[i] = outgrown.back();
+            outgrown.pop_back();
+        }
     }
-    slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
+    slots[index] = slots.back();
+    slots.pop_back();
 }
 
 void CLineWriter::ReleaseLine(int y)
@@ -150,18 +166,20 @@ void CLineWriter::ReleaseLine(int y)
 
 void CLineWriter::Fetch(LObj::IObject* fetcher, int row)
 {
-    Image::IRLEImageFetcher* typed = dynamic_cast<Image::IRLEImageFetcher*>(fetcher);
-    if (typed == nullptr) {
-        Fail(305);
+    if (fetcher != castFetcher) { // the store's fetcher does not change: one cast for all its fetches
+        typedFetcher = dynamic_cast<Image::IRLEImageFetcher*>(fetcher);
+        if (typedFetcher == nullptr) {
+            Fail(305);
+        }
+        castFetcher = fetcher;
     }
-    typed->Fetch(row, this);
+    typedFetcher->Fetch(row, this);
 }
 
 void CLineWriter::EndFetch()
 {
     while (!slots.empty()) {
-        CSlot& slot = slots.back();
-        if (!Commit(slot, false)) {
+        if (!Commit(slots.back(), false)) {
             AbortFetch();
             Fail(304); // a line left taken after the fetch is malformed
         }

@@ -93,10 +93,24 @@ private:
         int Takes;
         CBuffer Buffer;
         const int16_t* End;
-        std::vector<CBuffer> Outgrown; // kept until the release, so earlier pointers stay valid
+    };
+    struct COutgrown { // a buffer replaced by a larger one, kept until its row's last release
+        int Y;
+        CBuffer Buffer;
     };
 
-    CSlot* Find(int y);
+    // The slot of row y; the last one taken is looked at first.
+    CSlot* Find(int y)
+    {
+        for (size_t i = slots.size(); i-- > 0;) {
+            if (slots[i].Y == y) {
+                return &slots[i];
+            }
+        }
+        return nullptr;
+    }
+    // The buffer of row y (inside the image), of at least capacity values.
+    int16_t* Take(int y, size_t capacity);
     // Checks the slot's line and stores it; false (nothing stored) when malformed and report is off.
     bool Commit(CSlot& slot, bool report);
     void Drop(size_t index);
@@ -105,8 +119,12 @@ private:
 
     LObj::CPtr<CImageStore> owner;
     CImageStore* store;
+    size_t widest; // int16 values of the widest line
     std::vector<CSlot> slots;
+    std::vector<COutgrown> outgrown;
     std::vector<CBuffer> pool;
+    LObj::IObject* castFetcher = nullptr;
+    Image::IRLEImageFetcher* typedFetcher = nullptr;
 };
 
 } // namespace Gesso

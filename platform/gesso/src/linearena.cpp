@@ -33,25 +33,26 @@ void CLineArena::AddChunk(size_t atLeast)
     reserved += capacity;
 }
 
+int16_t* CLineArena::NewOwnBlock(size_t length)
+{
+    return static_cast<int16_t*>(LObj::doAlloc(length * sizeof(int16_t)));
+}
+
+void CLineArena::FreeOwnBlock(int16_t* block) { LObj::doFree(block); }
+
+void CLineArena::KeepOwnBlock(int16_t* block, size_t length)
+{
+    chunks.insert(chunks.end() - 1, CChunk{block, length});
+    used += length;
+    reserved += length;
+}
+
 const int16_t* CLineArena::Add(const int16_t* line, size_t length)
 {
-    if (!chunks.empty() && chunks.back().Capacity - top < length && length > chunks.back().Capacity / 8) {
-        // A long line gets a block of its own, so the current chunk's tail stays in use.
-        int16_t* own = static_cast<int16_t*>(LObj::doAlloc(length * sizeof(int16_t)));
-        std::memcpy(own, line, length * sizeof(int16_t));
-        chunks.insert(chunks.end() - 1, CChunk{own, length});
-        used += length;
-        reserved += length;
-        return own;
-    }
-    if (chunks.empty() || chunks.back().Capacity - top < length) {
-        AddChunk(length);
-    }
-    int16_t* place = chunks.back().Data + top;
-    std::memcpy(place, line, length * sizeof(int16_t));
-    top += length;
-    used += length;
-    return place;
+    return AddFilled(length, [line, length](int16_t* place) {
+        std::memcpy(place, line, length * sizeof(int16_t));
+        return true;
+    });
 }
 
 void CLineArena::Compact(std::atomic<const int16_t*>* lines, int count, const int16_t* emptyLine)

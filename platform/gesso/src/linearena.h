@@ -16,6 +16,27 @@ public:
 
     // A stable copy of length int16 values.
     const int16_t* Add(const int16_t* line, size_t length);
+    // A stable place of length int16 values written by fill(place), which returns false to refuse what it wrote:
+    // null is returned and the place is not taken.
+    template <class F> const int16_t* AddFilled(size_t length, F fill)
+    {
+        if (NeedsOwnBlock(length)) {
+            int16_t* own = NewOwnBlock(length);
+            if (!fill(own)) {
+                FreeOwnBlock(own);
+                return nullptr;
+            }
+            KeepOwnBlock(own, length);
+            return own;
+        }
+        int16_t* place = Room(length);
+        if (!fill(place)) {
+            return nullptr;
+        }
+        top += length;
+        used += length;
+        return place;
+    }
     // A line that the arena held is no longer referenced.
     void Retire(size_t length) { wasted += length; }
     size_t Live() const { return used - wasted; }
@@ -30,6 +51,22 @@ private:
         size_t Capacity;
     };
     void AddChunk(size_t atLeast);
+    // A long line gets a block of its own, so that the current chunk's tail stays in use.
+    bool NeedsOwnBlock(size_t length) const
+    {
+        return !chunks.empty() && chunks.back().Capacity - top < length && length > chunks.back().Capacity / 8;
+    }
+    static int16_t* NewOwnBlock(size_t length);
+    static void FreeOwnBlock(int16_t* block);
+    void KeepOwnBlock(int16_t* block, size_t length);
+    // At least length values free at the top of the last chunk.
+    int16_t* Room(size_t length)
+    {
+        if (chunks.empty() || chunks.back().Capacity - top < length) {
+            AddChunk(length);
+        }
+        return chunks.back().Data + top;
+    }
 
     std::vector<CChunk> chunks;
     size_t top = 0;      // used in the last chunk

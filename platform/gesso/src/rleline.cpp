@@ -2,6 +2,7 @@
 #include "rleline.h"
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace Gesso {
 
@@ -26,6 +27,60 @@ size_t ParseLine(const int16_t* line, size_t capacity, int low, int high)
         previous = end;
     }
     return 0;
+}
+
+size_t FindLineEnd(const int16_t* line, size_t capacity)
+{
+    // Eight values a step; the terminator's first half counts only at the start of a pair (even positions,
+    // bytes 0-1 of every four in the compare mask).
+    const __m128i end = _mm_set1_epi16(Image::RLE_END);
+    size_t i = 0;
+    for (; i + 8 <= capacity; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, end)) & 0x3333;
+        if (mask != 0) {
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 + 2;
+        }
+    }
+    for (; i + 1 < capacity; i += 2) {
+        if (line[i] == Image::RLE_END) {
+            return i + 2;
+        }
+    }
+    return 0;
+}
+
+bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out)
+{
+    const size_t n = length - 2; // coordinates before the terminator
+    if (line[n] != Image::RLE_END || line[n + 1] != -1) {
+        return false;
+    }
+    out[n] = Image::RLE_END;
+    out[n + 1] = -1;
+    if (n == 0) {
+        return true;
+    }
+    if (line[0] < 0 || line[n - 1] > width) {
+        return false;
+    }
+    // Strictly increasing throughout, so every coordinate lies between the first and the last. Each step compares
+    // eight values with their successors and stores them; the flags are gathered once at the end.
+    __m128i increasing = _mm_set1_epi16(-1);
+    size_t i = 0;
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 1));
+        increasing = _mm_and_si128(increasing, _mm_cmplt_epi16(here, next));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), here);
+    }
+    bool good = _mm_movemask_epi8(increasing) == 0xFFFF;
+    for (; i + 1 < n; ++i) {
+        good &= line[i] < line[i + 1];
+        out[i] = line[i];
+    }
+    out[n - 1] = line[n - 1];
+    return good;
 }
 
 void LineUnion(const int16_t* a, const int16_t* b, CLine& out)

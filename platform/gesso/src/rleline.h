@@ -26,6 +26,15 @@ inline size_t LineLength(const int16_t* line)
 // and a terminator inside the buffer. Gives the length with the terminator, or 0 when malformed.
 size_t ParseLine(const int16_t* line, size_t capacity, int low, int high);
 
+// The length (terminator included) up to the first pair of a buffer of capacity int16 values that starts with
+// the terminator's first half, or 0 when there is none. Nothing else is checked.
+size_t FindLineEnd(const int16_t* line, size_t capacity);
+
+// Copies a line of length int16 values (even, at least 2) to out while checking it as ParseLine does over exactly
+// that length: strictly increasing coordinates in [0, width] and the terminator last. False when malformed (out
+// is then partly written).
+bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out);
+
 inline bool IsEmptyLine(const int16_t* line) { return line[0] == Image::RLE_END; }
 
 // Appends a run to a line under construction (no terminator yet), merging a run that touches the last one.
