@@ -5,7 +5,6 @@
 #include <loamobj/archive.h>
 #include "gessoerror.h"
 #include "imagemetadata.h"
-#include "imagereader.h"
 #include "imagewriter.h"
 #include "registry.h"
 
@@ -15,18 +14,6 @@ namespace {
 // Loading refuses sizes beyond these before it allocates.
 const int32_t largestSide = 1 << 20;
 const int64_t largestPlane = int64_t(1) << 32;
-}
-
-LObj::CPtr<LObj::IObject> NewReader(CImageStore* store)
-{
-    switch (store->Colority()) {
-    case Image::C_BW:
-        return LObj::CPtr<LObj::IObject>(static_cast<Image::IRLEImageReader*>(new CLineReader(store)));
-    case Image::C_Gray:
-        return LObj::CPtr<LObj::IObject>(static_cast<Image::IGrayImageReader*>(new CGrayReader(store)));
-    default:
-        return LObj::CPtr<LObj::IObject>(static_cast<Image::IRGBImageReader*>(new CRGBReader(store)));
-    }
 }
 
 LObj::CPtr<LObj::IObject> NewWriter(CImageStore* store)

@@ -1,14 +1,17 @@
 // Row readers of the three colorities over an image store: a range check, the fetch when the row is missing,
 // a take count, and a pointer into the store.
-#pragma once
 #include <cstdlib>
 #include <new>
 #include <gesso/image.h>
 #include "gessoerror.h"
+#include "image.h"
 #include "imagestore.h"
 #include "rowtakes.h"
 
 namespace Gesso {
+
+// Local to this file, so that the type comparisons of the casts every new reader meets end at the first address.
+namespace {
 
 // The stored row of a gray or RGB image, the committed line of a bitonal one.
 template <class TRow> inline const TRow* StoredRow(const CImageStore* store, int y)
@@ -62,5 +65,19 @@ private:
 typedef CRowReader<Image::IGrayImageReader, Image::CGrayColor> CGrayReader;
 typedef CRowReader<Image::IRGBImageReader, Image::CRGBColor> CRGBReader;
 typedef CRowReader<Image::IRLEImageReader, int16_t> CLineReader;
+
+} // namespace
+
+LObj::CPtr<LObj::IObject> NewReader(CImageStore* store)
+{
+    switch (store->Colority()) {
+    case Image::C_BW:
+        return LObj::CPtr<LObj::IObject>(static_cast<Image::IRLEImageReader*>(new CLineReader(store)));
+    case Image::C_Gray:
+        return LObj::CPtr<LObj::IObject>(static_cast<Image::IGrayImageReader*>(new CGrayReader(store)));
+    default:
+        return LObj::CPtr<LObj::IObject>(static_cast<Image::IRGBImageReader*>(new CRGBReader(store)));
+    }
+}
 
 } // namespace Gesso
