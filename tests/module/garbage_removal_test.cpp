@@ -8,7 +8,7 @@
 #include "igarbageremovalparams.h"
 #include "isolatedpoints_support.h"
 #include "unit/connectedareas_reference.h"
-#include "unit/garbage_specks.h"
+#include "unit/garbage_dots.h"
 
 using namespace TestSupport;
 using namespace CleanupTest;

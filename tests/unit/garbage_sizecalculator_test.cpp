@@ -1,7 +1,7 @@
 // The garbage-size statistics on hand-worked pages: the bins by resolution, coarsening and merging, the
 // plain and the repeated threshold search, pages without a valley, and bad input.
 #include <gtest/gtest.h>
-#include "garbage_specks.h"
+#include "garbage_dots.h"
 #include "support/testsupport.h"
 #include "toolset/garbageconnectedarea.h"
 #include "toolset/garbagesizecalculator.h"
