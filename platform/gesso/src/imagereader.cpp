@@ -23,8 +23,15 @@ template <> inline const int16_t* StoredRow<int16_t>(const CImageStore* store, i
 // One level below the interface, so that the casts a caller makes on every new reader stay short.
 template <class TInterface, class TRow> class CRowReader final : public TInterface {
 public:
-    explicit CRowReader(CImageStore* store) : store(store), takes(store->Height()), held(store->ClaimHeldSlot()) {}
-    ~CRowReader() override { CHeldCounts::Free(held); }
+    explicit CRowReader(CImageStore* store)
+        : store(store), takes(store->Height()), held(store->ClaimHeldSlot()), last(store->LastRead())
+    {
+    }
+    ~CRowReader() override
+    {
+        CHeldCounts::Free(held);
+        store->SetLastRead(last);
+    }
 
     // Fetchers take a reader anew for every fetch: its block comes from malloc, without the framework's
     // locked bookkeeping of live blocks. A reader left alive still shows in the live count through its store.
@@ -46,6 +53,10 @@ public:
         store->Prepare(y);
         takes.Take(y);
         held->Count.store(takes.Total(), std::memory_order_relaxed);
+        if (y == last - 1) {
+            store->ReadAhead(y - 1); // rows going upwards: the next one
+        }
+        last = y;
         return StoredRow<TRow>(store.Ptr(), y);
     }
     void ReleaseLine(int y) override
@@ -60,6 +71,7 @@ private:
     LObj::CPtr<CImageStore> store;
     CRowTakes takes;
     CHeldCounts::CSlot* held; // this reader's takes, for the store's count
+    int last;                 // the row taken last
 };
 
 typedef CRowReader<Image::IGrayImageReader, Image::CGrayColor> CGrayReader;

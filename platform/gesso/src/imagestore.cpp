@@ -141,6 +141,26 @@ void CImageStore::Produce(int y)
     }
 }
 
+void CImageStore::Prefetch(int y, bool forWriting) const
+{
+    if (colority == Image::C_BW || kind == K_Fill || static_cast<unsigned>(y) >= static_cast<unsigned>(height)) {
+        return;
+    }
+    // A lazy row is read ahead once produced (its plane then exists); a fetch writes ahead in its own plane.
+    if (kind == K_Lazy && !forWriting && state[y].load(std::memory_order_acquire) != RS_Produced) {
+        return;
+    }
+    const char* row = reinterpret_cast<const char*>(Row(y));
+    const size_t bytes = RowBytes();
+    for (size_t offset = 0; offset < bytes; offset += 64) {
+        if (forWriting) {
+            __builtin_prefetch(row + offset, 1);
+        } else {
+            __builtin_prefetch(row + offset, 0);
+        }
+    }
+}
+
 void CImageStore::StartRow(int y)
 {
     // A lazy row is not cleared before its fetcher first writes it: fetchers fill the rows they produce, and

@@ -44,6 +44,16 @@ public:
         return kind == K_Fill ? fillLine.data() : lines[y].load(std::memory_order_acquire);
     }
 
+    // Asks the memory for a gray or RGB row ahead of its use (for reading, only a row that is there to read).
+    // Rows read upwards defeat the processor's own read-ahead; and a fetcher that writes one row per fetch
+    // waits at the end of each fetch for that row's stores, since taking and dropping its reader and the fetch
+    // mutex are locked instructions. Rows outside the image are ignored.
+    void ReadAhead(int y) const { Prefetch(y, false); }
+    void WriteAhead(int y) const { Prefetch(y, true); }
+    // The last row taken by the last reader that went, so that a reader made for one row knows the way rows go.
+    int LastRead() const { return lastRead.load(std::memory_order_relaxed); }
+    void SetLastRead(int y) { lastRead.store(y, std::memory_order_relaxed); }
+
     // Makes row y readable: for a lazy image, fetches it unless produced. A reader inside the image's own fetch
     // is an internal error.
     void Prepare(int y)
@@ -81,6 +91,7 @@ private:
     void AllocatePlane(int rowAlignment);
     void AllocateLines();
     void Produce(int y);
+    void Prefetch(int y, bool forWriting) const;
     void Place(int y, const int16_t* stored); // a stored bitonal line becomes row y's
     [[noreturn]] static void Fail(int line);
 
@@ -105,6 +116,7 @@ private:
     Gesso::Test::CFetchStats stats;
 
     CHeldCounts held;
+    std::atomic<int> lastRead{-1};
 };
 
 // The writer a lazy image hands to its fetcher, reused over fetches.

@@ -27,6 +27,13 @@ public:
         }
         store->StartRow(y);
         takes.Take(y);
+        if (!fetchStarted) { // a fetch's first row: when fetches go down one row at a time, ask for a later row
+            fetchStarted = true;
+            if (y == last + 1) {
+                store->WriteAhead(y + 2);
+            }
+        }
+        last = y;
         return reinterpret_cast<TPixel*>(store->Row(y));
     }
     void ReleaseLine(int y) override
@@ -46,6 +53,7 @@ public:
             }
             castFetcher = fetcher;
         }
+        fetchStarted = false;
         typedFetcher->Fetch(row, this);
     }
     void EndFetch() override
@@ -64,6 +72,8 @@ private:
     CRowTakes takes;
     LObj::IObject* castFetcher = nullptr;
     TFetcher* typedFetcher = nullptr;
+    bool fetchStarted = true; // no fetch, or a row taken in this one
+    int last = -2;            // the row taken last
 };
 
 typedef CPlaneWriter<Image::CGrayColor, Image::IGrayImageWriter, Image::IGrayImageFetcher> CGrayWriter;
