@@ -161,23 +161,6 @@ void CImageStore::Prefetch(int y, bool forWriting) const
     }
 }
 
-void CImageStore::StartRow(int y)
-{
-    // A lazy row is not cleared before its fetcher first writes it: fetchers fill the rows they produce, and
-    // clearing would add a pass over every row to the cost of reading a lazy image.
-    if (kind == K_Lazy && state[y].load(std::memory_order_relaxed) == RS_Missing) {
-        state[y].store(RS_Started, std::memory_order_relaxed);
-    }
-}
-
-void CImageStore::CommitRow(int y)
-{
-    if (kind == K_Lazy) {
-        state[y].store(RS_Produced, std::memory_order_release);
-        ++stats.RowsProduced;
-    }
-}
-
 void CImageStore::CommitLine(int y, const int16_t* line, size_t length)
 {
     Place(y, length <= 2 ? EmptyLine() : arena.Add(line, length));

@@ -70,8 +70,21 @@ public:
     }
 
     // Writers of the image and of a lazy image's fetch.
-    void StartRow(int y);        // lazy: a first take of a missing row clears it
-    void CommitRow(int y);       // gray and RGB
+    void StartRow(int y)
+    {
+        // A lazy row is not cleared before its fetcher first writes it: fetchers fill the rows they produce, and
+        // clearing would add a pass over every row to the cost of reading a lazy image.
+        if (kind == K_Lazy && state[y].load(std::memory_order_relaxed) == RS_Missing) {
+            state[y].store(RS_Started, std::memory_order_relaxed);
+        }
+    }
+    void CommitRow(int y) // gray and RGB
+    {
+        if (kind == K_Lazy) {
+            state[y].store(RS_Produced, std::memory_order_release);
+            ++stats.RowsProduced;
+        }
+    }
     void CommitLine(int y, const int16_t* line, size_t length); // bitonal, a valid line
     // Bitonal: checks the line (length even, at least 2) while storing it; false, and nothing stored, when malformed.
     bool CommitCheckedLine(int y, const int16_t* line, size_t length);

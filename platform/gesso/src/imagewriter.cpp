@@ -33,6 +33,7 @@ CLineWriter::~CLineWriter()
         Commit(slots.back(), false);
         Drop(slots.size() - 1);
     }
+    LObj::doFree(spare.Data);
     for (const CBuffer& buffer : pool) {
         LObj::doFree(buffer.Data);
     }
@@ -40,6 +41,11 @@ CLineWriter::~CLineWriter()
 
 CLineWriter::CBuffer CLineWriter::NewBuffer(size_t capacity)
 {
+    if (spare.Data != nullptr && spare.Capacity >= capacity) {
+        const CBuffer buffer = spare;
+        spare = CBuffer{nullptr, 0};
+        return buffer;
+    }
     for (size_t i = pool.size(); i-- > 0;) {
         if (pool[i].Capacity >= capacity) {
             const CBuffer buffer = pool[i];
@@ -53,7 +59,9 @@ CLineWriter::CBuffer CLineWriter::NewBuffer(size_t capacity)
 
 void CLineWriter::FreeBuffer(const CBuffer& buffer)
 {
-    if (pool.size() < keptBuffers) {
+    if (spare.Data == nullptr && buffer.Capacity == widest) {
+        spare = buffer;
+    } else if (pool.size() < keptBuffers) {
         pool.push_back(buffer);
     } else {
         LObj::doFree(buffer.Data);
@@ -87,9 +95,18 @@ int16_t* CLineWriter::Take(int y, size_t capacity)
         Reserve(slots); // before the buffer, which the push then cannot lose
         const CBuffer buffer = NewBuffer(capacity);
         const int16_t* current = store->Line(y);
-        std::memcpy(buffer.Data, current, LineLength(current) * sizeof(int16_t));
-        slots.push_back(CSlot{y, 0, buffer, nullptr});
-        slot = &slots.back();
+        if (IsEmptyLine(current)) { // a row not yet produced, or white
+            buffer.Data[0] = Image::RLE_END;
+            buffer.Data[1] = -1;
+        } else {
+            std::memcpy(buffer.Data, current, LineLength(current) * sizeof(int16_t));
+        }
+        slots.emplace_back();
+        slot = &slots.back(); // filled field by field: a whole-slot copy would wait for the line copy's stores
+        slot->Y = y;
+        slot->Takes = 0;
+        slot->Buffer = buffer;
+        slot->End = nullptr;
     } else if (slot->Buffer.Capacity < capacity) {
         Reserve(outgrown);
         const CBuffer grown = NewBuffer(capacity);

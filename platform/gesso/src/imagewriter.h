@@ -132,7 +132,8 @@ private:
     size_t widest; // int16 values of the widest line
     std::vector<CSlot> slots;
     std::vector<COutgrown> outgrown;
-    std::vector<CBuffer> pool;
+    CBuffer spare{nullptr, 0}; // a widest-line buffer given back, for the next row
+    std::vector<CBuffer> pool; // further buffers given back
     LObj::IObject* castFetcher = nullptr;
     Image::IRLEImageFetcher* typedFetcher = nullptr;
 };

@@ -6,11 +6,7 @@
 
 namespace Gesso {
 
-namespace {
-const int16_t emptyLine[2] = {Image::RLE_END, -1};
-}
-
-const int16_t* EmptyLine() { return emptyLine; }
+const int16_t emptyLineWords[2] = {Image::RLE_END, -1};
 
 size_t ParseLine(const int16_t* line, size_t capacity, int low, int high)
 {

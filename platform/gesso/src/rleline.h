@@ -10,7 +10,8 @@ namespace Gesso {
 typedef std::vector<int16_t> CLine; // runs and terminator
 
 // The line of no pixels: a lone terminator, shared.
-const int16_t* EmptyLine();
+extern const int16_t emptyLineWords[2];
+inline const int16_t* EmptyLine() { return emptyLineWords; }
 
 // Length in int16 values of a valid line, terminator included.
 inline size_t LineLength(const int16_t* line)
