@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
-#include "unit/binarization_reference.h"
+#include "unit/binarization/binarization_reference.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 # The module: its routines as one object library (unit-tested without the registry),
 # and the shared library the framework loads, which adds the frame and the registry.
-file(GLOB TESSEL_CORE_SOURCES CONFIGURE_DEPENDS
+# Every family folder under src/ and every library folder; the frame's hook and registry only in the module.
+file(GLOB_RECURSE TESSEL_CORE_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/*.cpp
-  ${CMAKE_SOURCE_DIR}/libraries/*/*.cpp
+  ${CMAKE_SOURCE_DIR}/libraries/*.cpp
   ${CMAKE_SOURCE_DIR}/trellis/*.cpp)
 set(TESSEL_FRAME_SOURCES
   ${CMAKE_SOURCE_DIR}/src/frame/modulehook.cpp
   ${CMAKE_SOURCE_DIR}/src/frame/registry.cpp)
+list(REMOVE_ITEM TESSEL_CORE_SOURCES ${TESSEL_FRAME_SOURCES})
 
 add_library(tessel_core OBJECT ${TESSEL_CORE_SOURCES})
 target_include_directories(tessel_core PUBLIC

@@ -2,7 +2,7 @@
 #include "garbagesizecalculator.h"
 #include <algorithm>
 #include "connectedareabuilder.h"
-#include "frame/moduleconstants.h"
+#include "moduleconstants.h"
 #include "objectmodel.h"
 #include "rle/rleline.h"
 #include "toolset/garbageconnectedarea.h"

@@ -3,7 +3,7 @@
 // Every static object of the frame lives in this one file, so the order is fixed by the lines below.
 #include <typeinfo>
 #include <loamobj/loamobj.h>
-#include "frame/moduleconstants.h"
+#include "toolset/moduleconstants.h"
 #include "moduleinstance.h"
 
 // The registry: one line per registered class, in registration order.

@@ -1,0 +1,90 @@
+// The mirror transformer, registered as "Image.MirrorTransformer": a lazy image over the fetcher of the
+// colority and direction.
+#include "mirrortransformer.h"
+#include "frame/registration.h"
+#include "imirrorparams.h"
+#include "mirrorimagehorizontally.h"
+#include "mirrorimagehorizontallyrle.h"
+#include "mirrorimagevertically.h"
+#include "mirrorimageverticallyrle.h"
+#include "common/runbyname.h"
+
+namespace Image {
+
+namespace {
+
+// The lazy image over a new fetcher, made by the image services' maker of its colority.
+template <class TFetcher, class TMake> LObj::CPtr<IImage> LazyImage(const IImage* image, IImageServices* services, TMake make)
+{
+    const LObj::CPtr<TFetcher> fetcher = new TFetcher(image);
+    return (services->*make)(fetcher->GetResultImageInfo(), fetcher.Ptr());
+}
+
+// The image mirrored in the direction; another direction is an internal error at the colority's line.
+template <class THorizontal, class TVertical, class TMake>
+LObj::CPtr<IImage> MirrorImage(const IImage* image, int direction, IImageServices* services, TMake make, int otherLine)
+{
+    if (direction == 0) {
+        return LazyImage<THorizontal>(image, services, make);
+    }
+    if (direction == 1) {
+        return LazyImage<TVertical>(image, services, make);
+    }
+    LObj::GenerateInternalError("mirrortransformer", otherLine);
+    return nullptr;
+}
+
+} // namespace
+
+void CMirrorTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
+    ICompoundCoordinatesConverter* converters)
+{
+    if (image == nullptr) {
+        LObj::GenerateInternalError("mirrortransformer", 25);
+        return;
+    }
+    if (params == nullptr) {
+        LObj::GenerateInternalError("mirrortransformer", 26);
+        return;
+    }
+    const int direction = CheckCast<IMirrorParams>(params)->GetDirection();
+    AppendConverter(converters, this, image, params);
+    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    switch (image->GetColority()) {
+    case C_BW:
+        result = MirrorImage<CMirrorImageHorizontallyRLE, CMirrorImageVerticallyRLE>(image, direction, services.Ptr(),
+            &IImageServices::CreateBWImage, 80);
+        break;
+    case C_Gray:
+        result = MirrorImage<CMirrorGrayImageHorizontally, CMirrorGrayImageVertically>(image, direction, services.Ptr(),
+            &IImageServices::CreateGrayImage, 65);
+        break;
+    case C_RGB:
+        result = MirrorImage<CMirrorRGBImageHorizontally, CMirrorRGBImageVertically>(image, direction, services.Ptr(),
+            &IImageServices::CreateRGBImage, 50);
+        break;
+    default:
+        LObj::GenerateInternalError("mirrortransformer", 85);
+    }
+}
+
+LObj::CPtr<ICoordinatesConverter> CMirrorTransformer::CreateCoordinatesConverter(const CSize& sourceSize,
+    const LObj::IObject* params)
+{
+    if (params == nullptr) {
+        LObj::GenerateInternalError("mirrortransformer", 94);
+        return nullptr;
+    }
+    const int direction = CheckCast<IMirrorParams>(params)->GetDirection();
+    const auto creator = CreateObject<ICoordinatesConvertersCreator>(L"Image.CoordinatesConvertersCreator");
+    return creator->CreateMirror(sourceSize, direction == 0);
+}
+
+bool CMirrorTransformer::GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize)
+{
+    return DefaultGetResultSize(sourceSize, params, resultSize);
+}
+
+} // namespace Image
+
+TESSEL_REGISTERED_CLASS(CMirrorTransformer)

@@ -1,0 +1,159 @@
+// The levels table and the levels row fetcher, gray and RGB.
+#include "levelsadjuster.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include "toolset/objectmodel.h"
+#include "toolset/simpletransformationbase.h"
+
+namespace Image {
+
+void CheckLevelsAdjustmentParams(const ILevelsAdjustmentParams* params)
+{
+    const double midtone = params->GetMidtone();
+    const int inputBlack = params->GetInputBlackLevel();
+    const int inputWhite = params->GetInputWhiteLevel();
+    const int outputBlack = params->GetOutputBlackLevel();
+    const int outputWhite = params->GetOutputWhiteLevel();
+    if (!(midtone >= 0.0 && midtone <= 1.0)) {
+        LObj::GenerateInternalError("levelsadjuster", 41);
+    }
+    if (inputBlack < 0 || inputBlack > inputWhite) {
+        LObj::GenerateInternalError("levelsadjuster", 43);
+    }
+    if (inputWhite > 255) {
+        LObj::GenerateInternalError("levelsadjuster", 45);
+    }
+    if (outputBlack < 0 || outputBlack > outputWhite) {
+        LObj::GenerateInternalError("levelsadjuster", 47);
+    }
+    if (outputWhite > 255) {
+        LObj::GenerateInternalError("levelsadjuster", 49);
+    }
+}
+
+void BuildLevelsTable(const ILevelsAdjustmentParams* params, uint8_t table[256])
+{
+    // Levels are multiplied by the double nearest 1/255, not divided by 255.
+    const double K = 1.0 / 255.0;
+    const double m = params->GetMidtone();
+    const double e = m >= 0.5 ? 1.0 - ((m - 0.5) * 0.9 + (m - 0.5) * 0.9) : std::pow(10.0, (0.5 - m) + (0.5 - m));
+    const double p = 1.0 / e;
+    const double a = params->GetInputBlackLevel() * K;
+    const double b = params->GetInputWhiteLevel() * K;
+    const double c = params->GetOutputBlackLevel() * K;
+    const double r = params->GetOutputWhiteLevel() * K - c;
+    const double q = 1.0 / (b - a);
+    for (int i = 0; i < 256; ++i) {
+        double x = i * K;
+        if (!(x > a)) {
+            x = a;
+        }
+        if (!(x < b)) {
+            x = b;
+        }
+        const double v = std::floor((std::pow((x - a) * q, p) * r + c) * 255.0);
+        // Equal input levels make every value not a number: those entries are 0.
+        table[i] = static_cast<uint8_t>(v >= 0.0 ? (v < 255.0 ? static_cast<int>(v) : 255) : 0);
+    }
+}
+
+template <class TReader, class TWriter, class TFetcher>
+CLevelsAdjuster<TReader, TWriter, TFetcher>::CLevelsAdjuster(const IImage* image,
+    const ILevelsAdjustmentParams* params) :
+    params(params)
+{
+    if (image == nullptr || image->GetColority() == C_BW) {
+        LObj::GenerateInternalError("levelsadjuster", 73);
+    }
+    GetImageReader(image, reader);
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    width = info->GetWidth();
+    height = info->GetHeight();
+    if (params != nullptr) {
+        CheckLevelsAdjustmentParams(params);
+    } else {
+        this->params = CreateObject<ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
+    }
+    BuildLevelsTable(this->params.Ptr(), table);
+    constexpr bool gray = std::is_same<TReader, IGrayImageReader>::value;
+    rowsPerStrip = gray ? GrayStripRows(width) : RGBStripRows(width);
+}
+
+namespace {
+
+// Eight lookups per step, read and written as one 64-bit word each.
+void MapBytes(const uint8_t* source, uint8_t* target, int count, const uint8_t* table)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t in;
+        std::memcpy(&in, source + i, 8);
+        uint64_t out = 0;
+#pragma GCC unroll 8
+        for (int b = 0; b < 8; ++b) {
+            out |= static_cast<uint64_t>(table[(in >> (8 * b)) & 0xFF]) << (8 * b);
+        }
+        std::memcpy(target + i, &out, 8);
+    }
+    for (; i < count; ++i) {
+        target[i] = table[source[i]];
+    }
+}
+
+// One byte of every pixel through the table, the other two copied.
+void MapChannel(const uint8_t* source, uint8_t* target, int width, int byteIndex, const uint8_t* table)
+{
+    std::memcpy(target, source, static_cast<size_t>(width) * 3);
+    for (int x = 0; x < width; ++x) {
+        target[3 * x + byteIndex] = table[source[3 * x + byteIndex]];
+    }
+}
+
+} // namespace
+
+template <class TReader, class TWriter, class TFetcher>
+void CLevelsAdjuster<TReader, TWriter, TFetcher>::Fetch(int row, TWriter* writer)
+{
+    if (row < 0 || row >= height) {
+        LObj::GenerateInternalError("levelsadjuster", 112);
+    }
+    CheckedPointer(writer);
+    constexpr bool gray = std::is_same<TReader, IGrayImageReader>::value;
+    // Gray bytes are ink densities: looked up at brightness 255 - d and stored as 255 minus the result.
+    uint8_t inkTable[256];
+    if (gray) {
+        for (int d = 0; d < 256; ++d) {
+            inkTable[d] = static_cast<uint8_t>(255 - table[255 - d]);
+        }
+    }
+    const int begin = row / rowsPerStrip * rowsPerStrip;
+    const int end = std::min(begin + rowsPerStrip, height);
+    for (int y = begin; y < end; ++y) {
+        int channel = LC_All;
+        if (!gray) {
+            channel = params->GetChannel();
+            if (static_cast<unsigned>(channel) > LC_All) {
+                LObj::GenerateInternalError("levelsadjuster", 129);
+            }
+        }
+        const uint8_t* source = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
+        uint8_t* target = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
+        if (gray) {
+            MapBytes(source, target, width, inkTable);
+        } else if (channel == LC_All) {
+            MapBytes(source, target, 3 * width, table);
+        } else {
+            // Red is the third byte of a pixel, blue the first.
+            MapChannel(source, target, width, 2 - channel, table);
+        }
+        reader->ReleaseLine(y);
+        writer->ReleaseLine(y);
+    }
+}
+
+template class CLevelsAdjuster<IGrayImageReader, IGrayImageWriter, IGrayImageFetcher>;
+template class CLevelsAdjuster<IRGBImageReader, IRGBImageWriter, IRGBImageFetcher>;
+
+} // namespace Image
