@@ -263,7 +263,18 @@ void ReadRow(const LObj::CPtr<LObj::IObject>& object, CPixels& pixels, int y)
     }
 }
 
-CPixels ReadRows(const Image::IImage* image, bool backwards)
+std::vector<int> RowsInOrder(const Image::IImage* image, bool backwards)
+{
+    std::vector<int> rows(static_cast<size_t>(image->GetImageInfo()->GetHeight()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = static_cast<int>(backwards ? rows.size() - 1 - i : i);
+    }
+    return rows;
+}
+
+} // namespace
+
+CPixels ReadPixelsInOrder(const Image::IImage* image, const std::vector<int>& rows)
 {
     LObj::CPtr<Image::IImageInfo> info = image->GetImageInfo();
     CPixels pixels = MakePixels(image->GetColority(), info->GetWidth(), info->GetHeight());
@@ -271,17 +282,15 @@ CPixels ReadRows(const Image::IImage* image, bool backwards)
     if (pixels.Width == 0) {
         return pixels; // nothing to copy, and no storage to copy into
     }
-    for (int i = 0; i < pixels.Height; ++i) {
-        ReadRow(object, pixels, backwards ? pixels.Height - 1 - i : i);
+    for (int y : rows) {
+        ReadRow(object, pixels, y);
     }
     return pixels;
 }
 
-} // namespace
+CPixels ReadPixels(const Image::IImage* image) { return ReadPixelsInOrder(image, RowsInOrder(image, false)); }
 
-CPixels ReadPixels(const Image::IImage* image) { return ReadRows(image, false); }
-
-CPixels ReadPixelsBackwards(const Image::IImage* image) { return ReadRows(image, true); }
+CPixels ReadPixelsBackwards(const Image::IImage* image) { return ReadPixelsInOrder(image, RowsInOrder(image, true)); }
 
 void TouchRow(const Image::IImage* image, int y)
 {

@@ -56,6 +56,8 @@ struct CPixels {
 CPixels ReadPixels(const Image::IImage* image);
 // The same, the rows read from the last to the first, so that a lazy image makes its strips in reverse order.
 CPixels ReadPixelsBackwards(const Image::IImage* image);
+// The same, the rows read in the order given (every row once).
+CPixels ReadPixelsInOrder(const Image::IImage* image, const std::vector<int>& rows);
 CPixels MakePixels(int colority, int width, int height, uint8_t fill = 0);
 CPixels PixelsFromArt(const CArt& art); // bitonal
 CArt ArtFromPixels(const CPixels& pixels); // bitonal: '#' and '.'; gray and RGB: ink in ".:+#" quarters

@@ -6,9 +6,14 @@
 // - testreports.h: matchers for internal errors by (file, line) and checks by (name, first parameter);
 // - testconverters.h: the converter-chain inspector;
 // - testarchives.h: objects stored to bytes and loaded back;
-// - testmodule.h: the module beside the test program, loaded once per process and kept loaded.
+// - testmodule.h: the module beside the test program, loaded once per process and kept loaded;
+// - stripinvariance.h: ExpectStripInvariant, the same rows at every source strip height and reading order;
+// - regioncases.h: no region, a rectangle and a random shape in one list, and regions as pixel masks.
+// The fixture of a transformer's module tests is included where it is used (transformertest.h).
 // Fakes for what real objects cannot give are included one by one (fixedlineregion.h, stubimage.h).
 #pragma once
+#include "regioncases.h"
+#include "stripinvariance.h"
 #include "testarchives.h"
 #include "testconverters.h"
 #include "testimages.h"

@@ -8,29 +8,26 @@
 #include "unit/binarization/binarization_reference.h"
 #include "ibinarizationfast.h"
 #include "support/testsupport.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 namespace Ref = BinarizationReference;
 
 namespace {
 
-class FastBinarizer : public ::testing::Test {
+class FastBinarizer : public CTransformerTest<LObj::IObject, Image::IBinarizationFast> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        binarizer = Create<Image::IBinarizationFast>(L"Image.FastBinarizer");
-    }
+    FastBinarizer() : CTransformerTest(L"Image.FastBinarizer") {}
 
     ::testing::AssertionResult MatchesReference(const Image::IImage* image, const std::vector<uint8_t>& ink)
     {
         const CPixels source = ReadPixels(image);
         LObj::CPtr<Image::IImage> result;
-        binarizer->Transform(result, image, nullptr, nullptr);
+        transformer->Transform(result, image, nullptr, nullptr);
         const Ref::CResult expected = Ref::Binarize(ink, source.Width, source.Height);
         for (int by = 0; by < expected.Rows; by++) {
             for (int bx = 0; bx < expected.Columns; bx++) {
-                if (binarizer->GetThreshold(32 * bx, 32 * by) != expected.At(bx, by).Threshold) {
+                if (transformer->GetThreshold(32 * bx, 32 * by) != expected.At(bx, by).Threshold) {
                     return ::testing::AssertionFailure() << "threshold of block " << bx << ", " << by;
                 }
             }
@@ -39,8 +36,6 @@ protected:
         black.Data = expected.Black;
         return SamePixels(ReadPixels(result.Ptr()), black);
     }
-
-    LObj::CPtr<Image::IBinarizationFast> binarizer;
 };
 
 // Colour pixels whose ink densities are the gray image's, by the fixed-point weights of the conversion.
@@ -86,6 +81,15 @@ TEST_F(FastBinarizer, GrayImagesOfAwkwardSizes)
     }
 }
 
+TEST_F(FastBinarizer, StripsComeOutTheSameInAnyOrder)
+{
+    const int width = 3000, height = 100;
+    const std::vector<uint8_t> ink = BinarizationPages::MakeMixedImage(width, height, 77);
+    CPixels black = MakePixels(Image::C_BW, width, height);
+    black.Data = Ref::Binarize(ink, width, height).Black;
+    EXPECT_SAME_PIXELS(ExpectStripInvariant(MakeGrayImage(width, height, ink).Ptr(), Runner()), black);
+}
+
 // A page photographed under uneven light: the text comes out black and the paper white, and the result
 // is the reference's bit for bit.
 TEST_F(FastBinarizer, APhotographedPageGivesItsText)
@@ -94,7 +98,7 @@ TEST_F(FastBinarizer, APhotographedPageGivesItsText)
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(page.Width, page.Height, page.Ink);
     EXPECT_TRUE(MatchesReference(image.Ptr(), page.Ink));
     LObj::CPtr<Image::IImage> result;
-    binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
+    transformer->Transform(result, image.Ptr(), nullptr, nullptr);
     const CPixels pixels = ReadPixels(result.Ptr());
     size_t strokes = 0;
     size_t strokesBlack = 0;
@@ -131,21 +135,20 @@ TEST_F(FastBinarizer, TheHostBinarizesAPhotographedPageFile)
     ASSERT_EQ(std::system((host + " run Image.FastBinarizer " + in + " " + out + " > /dev/null").c_str()), 0);
     const LObj::CPtr<Image::IImage> written = files->LoadImage(LObj::CUnicodeString::FromUtf8(out));
     LObj::CPtr<Image::IImage> result;
-    binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
+    transformer->Transform(result, image.Ptr(), nullptr, nullptr);
     EXPECT_EQ(written->GetColority(), Image::C_BW);
     EXPECT_SAME_IMAGE(written.Ptr(), result.Ptr());
 }
 
 TEST_F(FastBinarizer, TheResultKeepsTheSourceInfo)
 {
-    const LObj::CPtr<Image::IImageServices> services = Services();
     const LObj::CPtr<Image::IImageInfo> info = services->CreateImageInfo(70, 40, 200, 150, nullptr, nullptr);
     for (int colority : { Image::C_Gray, Image::C_RGB }) {
         const LObj::CPtr<Image::IImage> image = colority == Image::C_Gray ? services->CreateWritableGrayImage(info.Ptr())
                                                                           : services->CreateWritableRGBImage(info.Ptr());
         services->CopyImageData(MakeRandomImage(colority, 70, 40, 8).Ptr(), image.Ptr());
         LObj::CPtr<Image::IImage> result;
-        binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
+        transformer->Transform(result, image.Ptr(), nullptr, nullptr);
         EXPECT_EQ(result->GetColority(), Image::C_BW);
         EXPECT_EQ(result->GetImageInfo()->GetWidth(), 70);
         EXPECT_EQ(result->GetImageInfo()->GetHeight(), 40);
@@ -157,12 +160,12 @@ TEST_F(FastBinarizer, TheResultKeepsTheSourceInfo)
 TEST_F(FastBinarizer, BadInputIsReported)
 {
     LObj::CPtr<Image::IImage> result;
-    EXPECT_INTERNAL_ERROR(binarizer->Transform(result, nullptr, nullptr, nullptr), "binarizationfast", 1057);
-    EXPECT_INTERNAL_ERROR(binarizer->GetThreshold(0, 0), "binarizationfast", 1102);
-    EXPECT_INTERNAL_ERROR(binarizer->Prepare(MakeBWImage({ "#." }).Ptr()), "binarizationfast", 1121);
+    EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, nullptr, nullptr), "binarizationfast", 1057);
+    EXPECT_INTERNAL_ERROR(transformer->GetThreshold(0, 0), "binarizationfast", 1102);
+    EXPECT_INTERNAL_ERROR(transformer->Prepare(MakeBWImage({ "#." }).Ptr()), "binarizationfast", 1121);
     // A given parameter object is not looked at.
     const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 10, 10, 2);
-    EXPECT_NO_REPORT(binarizer->Transform(result, image.Ptr(), image.Ptr(), nullptr));
+    EXPECT_NO_REPORT(transformer->Transform(result, image.Ptr(), image.Ptr(), nullptr));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "iditheringbinarizationparams.h"
 #include "module/geometry/mirror_support.h"
 #include "support/stubimage.h"
+#include "support/transformertest.h"
 #include "unit/binarization/dither_reference.h"
 
 using namespace TestSupport;
@@ -15,27 +16,18 @@ using namespace DitherTest;
 
 namespace {
 
-class Dithering : public ::testing::Test {
+class Dithering : public CTransformerTest<Image::IDitheringBinarizationParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.DitheringBinarizer");
-        params = Create<Image::IDitheringBinarizationParams>(L"Image.DitheringBinarizationParams");
-    }
+    Dithering() : CTransformerTest(L"Image.DitheringBinarizer", L"Image.DitheringBinarizationParams") {}
 
+    using CTransformerTest::Run;
     LObj::CPtr<Image::IImage> Run(const Image::IImage* image, int method, int resolution = -1,
         Image::ICompoundCoordinatesConverter* chain = nullptr)
     {
         params->SetMethod(method);
         params->SetTargetResolution(resolution);
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
+        return Run(image, chain);
     }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::IDitheringBinarizationParams> params;
 };
 
 // The brightness the methods dither: 255 - ink for gray; for RGB the module's own conversion to inverted gray.
@@ -74,6 +66,26 @@ TEST_F(Dithering, BothMethodsAgreeWithTheirRules)
             EXPECT_SAME_PIXELS(first, BayerReference(size.Width, size.Height, brightness));
             EXPECT_SAME_PIXELS(second, BayerReference(size.Width, size.Height, brightness));
         }
+    }
+}
+
+TEST_F(Dithering, StripsComeOutTheSameInAnyOrder)
+{
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
+        const LObj::CPtr<Image::IImage> page = MakeRandomImage(colority, 3000, 40, 9);
+        const std::vector<uint8_t> brightness = BrightnessOf(page.Ptr());
+        SCOPED_TRACE(::testing::Message() << "colority " << colority << ", error diffusion");
+        params->SetMethod(Image::DM_ErrorDiffusion);
+        EXPECT_SAME_PIXELS(ExpectStripInvariant(page.Ptr(), Runner()), DiffusedReference(3000, 40, brightness));
+        // The ordered dither draws its offsets when it runs: each run starts from the same seed.
+        SCOPED_TRACE("ordered");
+        params->SetMethod(Image::DM_Bayer);
+        const CPixels bayer = ExpectStripInvariant(page.Ptr(), [&](const Image::IImage* source) {
+            crt_srand(11);
+            return Run(source);
+        });
+        crt_srand(11);
+        EXPECT_SAME_PIXELS(bayer, BayerReference(3000, 40, brightness));
     }
 }
 

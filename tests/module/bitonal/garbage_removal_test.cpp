@@ -7,6 +7,7 @@
 #include <gesso/test_hooks.h>
 #include "igarbageremovalparams.h"
 #include "isolatedpoints_support.h"
+#include "support/transformertest.h"
 #include "unit/toolset/connectedareas_reference.h"
 #include "unit/bitonal/garbage_dots.h"
 
@@ -16,32 +17,16 @@ using namespace GarbageTest;
 
 namespace {
 
-class GarbageRemoval : public ::testing::Test {
+class GarbageRemoval : public CTransformerTest<Image::IGarbageRemovalParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.GarbageRemovalTransformer");
-        params = Create<Image::IGarbageRemovalParams>(L"Image.GarbageRemovalParams");
-    }
-
-    LObj::CPtr<Image::IImage> Remove(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
-    {
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
-    }
+    GarbageRemoval() : CTransformerTest(L"Image.GarbageRemovalTransformer", L"Image.GarbageRemovalParams") {}
 
     // Isolated points in the region first, then areas of at most size pixels centred in the region.
     static CPixels Expected(const CPixels& source, int size, const Image::IRegion* region)
     {
-        const CPixels mask = region != nullptr ? AreaReference::RegionMask(region, source.Width, source.Height)
-                                               : MakePixels(Image::C_BW, source.Width, source.Height, 1);
+        const CPixels mask = RegionMask(region, source.Width, source.Height);
         return AreaReference::RemoveSmallComponents(AreaReference::RemoveIsolatedPoints(source, mask), size, mask);
     }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::IGarbageRemovalParams> params;
 };
 
 // The page of the size statistics' own test at 300 dpi, with five isolated points added: the plain search
@@ -57,12 +42,12 @@ TEST_F(GarbageRemoval, AutomaticSizeOnAHandWorkedPage)
     }
     const LObj::CPtr<Image::IImage> image = ImageAt(withPoints, 300);
     EXPECT_EQ(params->GetGarbageSize(), -1);
-    EXPECT_SAME_PIXELS(ReadPixels(Remove(image.Ptr()).Ptr()), Expected(withPoints, 4, nullptr));
+    EXPECT_SAME_PIXELS(ReadPixels(Run(image.Ptr()).Ptr()), Expected(withPoints, 4, nullptr));
     params->SetRepeatSizeSearch(true);
-    EXPECT_SAME_PIXELS(ReadPixels(Remove(image.Ptr()).Ptr()), Expected(withPoints, 8, nullptr));
+    EXPECT_SAME_PIXELS(ReadPixels(Run(image.Ptr()).Ptr()), Expected(withPoints, 8, nullptr));
     // A resolution of 0 counts as 200 dpi: 49 bins, L2 = 12, and the same valleys.
     params->SetRepeatSizeSearch(false);
-    EXPECT_SAME_PIXELS(ReadPixels(Remove(ImageAt(withPoints, 0).Ptr()).Ptr()), Expected(withPoints, 4, nullptr));
+    EXPECT_SAME_PIXELS(ReadPixels(Run(ImageAt(withPoints, 0).Ptr()).Ptr()), Expected(withPoints, 4, nullptr));
 }
 
 TEST_F(GarbageRemoval, AgreesWithTheReferenceInsideRegions)
@@ -77,23 +62,10 @@ TEST_F(GarbageRemoval, AgreesWithTheReferenceInsideRegions)
         const CPixels source = AreaReference::RandomPixels(c.Width, c.Height, c.Percent, c.Seed);
         const LObj::CPtr<Image::IImage> image = ImageFromPixels(source);
         params->SetGarbageSize(c.Size);
-        for (int kind = 0; kind < 3; ++kind) {
-            SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " seed " << c.Seed << " region " << kind);
-            LObj::CPtr<Image::IRegion> region;
-            if (kind == 1) {
-                region = MakeRectRegion(LObj::CRect(c.Width / 5, c.Height / 4, c.Width - c.Width / 3, c.Height));
-            } else if (kind == 2) {
-                crt_srand(c.Seed + 7);
-                CArt art(c.Height, std::string(c.Width, '.'));
-                for (std::string& row : art) {
-                    for (char& ch : row) {
-                        ch = crt_rand() % 2 == 0 ? '#' : '.';
-                    }
-                }
-                region = MakeRegion(art);
-            }
-            params->SetRegion(region.Ptr());
-            EXPECT_SAME_PIXELS(ReadPixels(Remove(image.Ptr()).Ptr()), Expected(source, c.Size, region.Ptr()));
+        for (const CRegionCase& region : RegionCases(c.Width, c.Height, c.Seed + 7)) {
+            SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " seed " << c.Seed << " " << region.Name);
+            params->SetRegion(region.Region.Ptr());
+            EXPECT_SAME_PIXELS(ReadPixels(Run(image.Ptr()).Ptr()), Expected(source, c.Size, region.Region.Ptr()));
         }
     }
 }
@@ -118,19 +90,19 @@ TEST_F(GarbageRemoval, SizeAndCentreRules)
     const LObj::CPtr<Image::IImage> image = MakeBWImage(source);
     // An area of exactly the size goes, one pixel more stays.
     params->SetGarbageSize(2);
-    EXPECT_TRUE(ImageEqualsArt(Remove(image.Ptr()).Ptr(), source));
+    EXPECT_TRUE(ImageEqualsArt(Run(image.Ptr()).Ptr(), source));
     params->SetGarbageSize(3);
-    EXPECT_TRUE(ImageEqualsArt(Remove(image.Ptr()).Ptr(), rightOnly));
+    EXPECT_TRUE(ImageEqualsArt(Run(image.Ptr()).Ptr(), rightOnly));
     params->SetGarbageSize(4);
-    EXPECT_TRUE(ImageEqualsArt(Remove(image.Ptr()).Ptr(), rightOnly));
+    EXPECT_TRUE(ImageEqualsArt(Run(image.Ptr()).Ptr(), rightOnly));
     params->SetGarbageSize(5);
-    EXPECT_IMAGE_ART(Remove(image.Ptr()).Ptr(), { "............", "............", "............", "............", "............" });
+    EXPECT_IMAGE_ART(Run(image.Ptr()).Ptr(), { "............", "............", "............", "............", "............" });
     // Centred outside the region: kept whole though it overlaps the region.
     params->SetRegion(MakeRectRegion(LObj::CRect(0, 0, 9, 5)).Ptr());
-    EXPECT_TRUE(ImageEqualsArt(Remove(image.Ptr()).Ptr(), rightOnly));
+    EXPECT_TRUE(ImageEqualsArt(Run(image.Ptr()).Ptr(), rightOnly));
     // Centred inside: removed whole, its runs outside the region too.
     params->SetRegion(MakeRectRegion(LObj::CRect(9, 1, 10, 2)).Ptr());
-    EXPECT_IMAGE_ART(Remove(image.Ptr()).Ptr(), {
+    EXPECT_IMAGE_ART(Run(image.Ptr()).Ptr(), {
         "##..........",
         "#...........",
         "............",
@@ -144,31 +116,33 @@ TEST_F(GarbageRemoval, SizesZeroAndOneRemoveOnlyIsolatedPoints)
     const LObj::CPtr<Image::IImage> image = MakeBWImage({ "#...##", "......", "..#..#" });
     for (const int size : { 0, 1 }) {
         params->SetGarbageSize(size);
-        const LObj::CPtr<Image::IImage> result = Remove(image.Ptr());
+        const LObj::CPtr<Image::IImage> result = Run(image.Ptr());
         EXPECT_NE(result.Ptr(), image.Ptr());
         EXPECT_IMAGE_ART(result.Ptr(), { "....##", "......", "......" });
     }
     // No size found on a white page, nor on a page without a valley: only isolated points go.
     params->SetGarbageSize(-1);
-    EXPECT_IMAGE_ART(Remove(image.Ptr()).Ptr(), { "....##", "......", "......" });
+    EXPECT_IMAGE_ART(Run(image.Ptr()).Ptr(), { "....##", "......", "......" });
     const LObj::CPtr<Image::IImage> black = MakeBWImage({ "####", "####" });
-    EXPECT_SAME_IMAGE(Remove(black.Ptr()).Ptr(), black.Ptr());
+    EXPECT_SAME_IMAGE(Run(black.Ptr()).Ptr(), black.Ptr());
 }
 
 TEST_F(GarbageRemoval, StripsComeOutTheSameInAnyOrder)
 {
-    const CPixels source = AreaReference::RandomPixels(3000, 150, 30, 41);
-    const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(ImageFromPixels(source).Ptr(), 9);
+    const CPixels source = AreaReference::RandomPixels(3000, 60, 30, 41);
     ASSERT_LT(UsualStripRows(Image::C_BW, 3000), 50);
-    params->SetRegion(MakeRectRegion(LObj::CRect(200, 10, 2500, 140)).Ptr());
-    for (const int size : { 4, 70 }) {
-        SCOPED_TRACE(size);
-        params->SetGarbageSize(size);
-        const CPixels expected = Expected(source, size, params->GetRegion().Ptr());
-        EXPECT_SAME_PIXELS(ReadPixelsBackwards(Remove(lazy.Ptr()).Ptr()), expected);
-        EXPECT_SAME_PIXELS(ReadPixels(Remove(lazy.Ptr()).Ptr()), expected);
+    const LObj::CRect frame(200, 10, 2500, 55);
+    const CRegionCase regions[] = { { "no region", nullptr }, { "rectangle", MakeRectRegion(frame) },
+        { "shape", RandomShape(frame, 42) } };
+    for (const CRegionCase& region : regions) {
+        params->SetRegion(region.Region.Ptr());
+        for (const int size : { 4, 70 }) {
+            SCOPED_TRACE(testing::Message() << region.Name << ", size " << size);
+            params->SetGarbageSize(size);
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(ImageFromPixels(source).Ptr(), Runner()),
+                Expected(source, size, region.Region.Ptr()));
+        }
     }
-    EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
 }
 
 // The fetchers' and the calculators' pools are shared by every thread: removals on several threads at once,
@@ -181,7 +155,7 @@ TEST_F(GarbageRemoval, RunsOnSeveralThreadsAtOnce)
     for (int i = 0; i < threads; ++i) {
         sources.push_back(AreaReference::RandomPixels(2500, 120, 20 + 5 * i, 60 + i));
         params->SetGarbageSize(i % 2 == 0 ? -1 : 3 + i);
-        alone.push_back(ReadPixels(Remove(ImageFromPixels(sources.back()).Ptr()).Ptr()));
+        alone.push_back(ReadPixels(Run(ImageFromPixels(sources.back()).Ptr()).Ptr()));
     }
     std::vector<CPixels> together(threads);
     std::vector<std::thread> workers;
@@ -216,17 +190,17 @@ TEST_F(GarbageRemoval, WhatRunsByName)
         return list;
     };
     Gesso::Test::ClearRunByNameLog();
-    Remove(image.Ptr());
+    Run(image.Ptr());
     EXPECT_EQ(names(), std::vector<std::string>{ "Image.IsolatedPointsFilter Image.IsolatedPointsRemovalParams" });
 
     params->SetRegion(MakeRegion({ "####", "###." }).Ptr());
     Gesso::Test::ClearRunByNameLog();
-    Remove(image.Ptr());
+    Run(image.Ptr());
     EXPECT_EQ(names(), (std::vector<std::string>{ "Image.IsolatedPointsFilter Image.IsolatedPointsRemovalParams",
                            "Image.CutTransformer Image.CutParams" }));
     params->SetGarbageSize(5);
     Gesso::Test::ClearRunByNameLog();
-    Remove(image.Ptr());
+    Run(image.Ptr());
     EXPECT_EQ(names(), std::vector<std::string>{ "Image.IsolatedPointsFilter Image.IsolatedPointsRemovalParams" });
 }
 
@@ -235,7 +209,7 @@ TEST_F(GarbageRemoval, AppendsOneIdentityConverter)
     const LObj::CPtr<Image::IImage> image = MakeBWImage({ "#..#", "....", "##.." });
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
     params->SetGarbageSize(3);
-    Remove(image.Ptr(), chain.Ptr());
+    Run(image.Ptr(), chain.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 4x3" });
     CSize size;
     EXPECT_TRUE(transformer->GetResultSize(CSize(4, 3), params.Ptr(), size));
@@ -302,7 +276,7 @@ TEST_F(GarbageRemoval, BadInputIsReported)
         EXPECT_INTERNAL_ERROR(transformer->Transform(result, empty.Ptr(), params.Ptr(), nullptr),
             "garbageremovaltransformer", 73);
         params->SetGarbageSize(3);
-        EXPECT_EQ(Remove(empty.Ptr())->GetImageInfo()->GetWidth(), size.Width);
+        EXPECT_EQ(Run(empty.Ptr())->GetImageInfo()->GetWidth(), size.Width);
     }
     // The automatic size wants equal resolutions.
     params->SetGarbageSize(-1);

@@ -5,6 +5,7 @@
 #include <gesso/test_hooks.h>
 #include "iisolatedpointsremovalparams.h"
 #include "isolatedpoints_support.h"
+#include "support/transformertest.h"
 #include "unit/toolset/connectedareas_reference.h"
 
 using namespace TestSupport;
@@ -12,31 +13,14 @@ using namespace CleanupTest;
 
 namespace {
 
-class IsolatedPointsFilter : public ::testing::Test {
+class IsolatedPointsFilter : public CTransformerTest<Image::IIsolatedPointsRemovalParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.IsolatedPointsFilter");
-        params = Create<Image::IIsolatedPointsRemovalParams>(L"Image.IsolatedPointsRemovalParams");
-    }
+    IsolatedPointsFilter() : CTransformerTest(L"Image.IsolatedPointsFilter", L"Image.IsolatedPointsRemovalParams") {}
 
-    LObj::CPtr<Image::IImage> Filter(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
+    static CPixels Expected(const CPixels& source, const Image::IRegion* region)
     {
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
+        return AreaReference::RemoveIsolatedPoints(source, RegionMask(region, source.Width, source.Height));
     }
-
-    CPixels Expected(const CPixels& source, const Image::IRegion* region)
-    {
-        const CPixels mask = region != nullptr ? AreaReference::RegionMask(region, source.Width, source.Height)
-                                               : MakePixels(Image::C_BW, source.Width, source.Height, 1);
-        return AreaReference::RemoveIsolatedPoints(source, mask);
-    }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::IIsolatedPointsRemovalParams> params;
 };
 
 // Sparse pixels give many isolated points, diagonal pairs and short runs.
@@ -61,23 +45,10 @@ TEST_F(IsolatedPointsFilter, AgreesWithThePixelRuleOnRandomImagesAndRegions)
     for (const CCase& c : cases) {
         const CPixels source = SparsePixels(c.Width, c.Height, c.Percent, c.Seed);
         const LObj::CPtr<Image::IImage> image = ImageFromPixels(source);
-        for (int kind = 0; kind < 3; ++kind) {
-            SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " seed " << c.Seed << " region " << kind);
-            LObj::CPtr<Image::IRegion> region;
-            if (kind == 1) {
-                region = MakeRectRegion(LObj::CRect(c.Width / 4, c.Height / 3, c.Width - c.Width / 5, c.Height));
-            } else if (kind == 2) {
-                crt_srand(c.Seed + 100);
-                CArt art(c.Height, std::string(c.Width, '.'));
-                for (std::string& row : art) {
-                    for (char& ch : row) {
-                        ch = crt_rand() % 3 == 0 ? '#' : '.';
-                    }
-                }
-                region = MakeRegion(art);
-            }
-            params->SetRegion(region.Ptr());
-            EXPECT_SAME_PIXELS(ReadPixels(Filter(image.Ptr()).Ptr()), Expected(source, region.Ptr()));
+        for (const CRegionCase& region : RegionCases(c.Width, c.Height, c.Seed + 100)) {
+            SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " seed " << c.Seed << " " << region.Name);
+            params->SetRegion(region.Region.Ptr());
+            EXPECT_SAME_PIXELS(ReadPixels(Run(image.Ptr()).Ptr()), Expected(source, region.Region.Ptr()));
         }
     }
 }
@@ -92,7 +63,7 @@ TEST_F(IsolatedPointsFilter, HandWorkedNeighbourhoods)
         "#.........#",
     });
     // Corners and the pixel of the lower right are alone; the diagonal pair and the two-pixel run stay.
-    EXPECT_IMAGE_ART(Filter(image.Ptr()).Ptr(), {
+    EXPECT_IMAGE_ART(Run(image.Ptr()).Ptr(), {
         "...........",
         "...........",
         "...#...##..",
@@ -101,7 +72,7 @@ TEST_F(IsolatedPointsFilter, HandWorkedNeighbourhoods)
     });
     // Outside the region a lone pixel stays.
     params->SetRegion(MakeRectRegion(LObj::CRect(0, 0, 6, 5)).Ptr());
-    EXPECT_IMAGE_ART(Filter(image.Ptr()).Ptr(), {
+    EXPECT_IMAGE_ART(Run(image.Ptr()).Ptr(), {
         "..........#",
         "...........",
         "...#...##..",
@@ -112,15 +83,17 @@ TEST_F(IsolatedPointsFilter, HandWorkedNeighbourhoods)
 
 TEST_F(IsolatedPointsFilter, StripsComeOutTheSameInAnyOrder)
 {
-    // Wide, so that the strips are a few rows high; a lazy source serves its own strips.
+    // Wide, so that the strips are a few rows high.
     const CPixels source = SparsePixels(6000, 40, 3, 17);
-    const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(ImageFromPixels(source).Ptr(), 5);
-    params->SetRegion(MakeRectRegion(LObj::CRect(100, 3, 5000, 39)).Ptr());
-    const CPixels expected = Expected(source, params->GetRegion().Ptr());
     ASSERT_LT(UsualStripRows(Image::C_BW, 6000), 40);
-    EXPECT_SAME_PIXELS(ReadPixelsBackwards(Filter(lazy.Ptr()).Ptr()), expected);
-    EXPECT_SAME_PIXELS(ReadPixels(Filter(lazy.Ptr()).Ptr()), expected);
-    EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+    std::vector<CRegionCase> regions = RegionCases(LObj::CRect(100, 3, 5000, 39), 18);
+    regions.push_back({ "frame", MakeRectRegion(LObj::CRect(100, 3, 5000, 39)) });
+    for (const CRegionCase& region : regions) {
+        SCOPED_TRACE(region.Name);
+        params->SetRegion(region.Region.Ptr());
+        EXPECT_SAME_PIXELS(ExpectStripInvariant(ImageFromPixels(source).Ptr(), Runner()),
+            Expected(source, region.Region.Ptr()));
+    }
 }
 
 TEST_F(IsolatedPointsFilter, GrayAndRGBComeBackAsTheyAre)
@@ -139,7 +112,7 @@ TEST_F(IsolatedPointsFilter, IdentityConverterAndSameSize)
     for (int colority : { Image::C_BW, Image::C_Gray }) {
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 21, 13, 2);
         const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
-        Filter(image.Ptr(), chain.Ptr());
+        Run(image.Ptr(), chain.Ptr());
         EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 21x13" });
     }
     CSize size;
@@ -177,10 +150,10 @@ TEST_F(IsolatedPointsFilter, BadInputIsReported)
     params->SetRegion(nullptr);
     for (const CSize size : { CSize(0, 0), CSize(5, 0), CSize(0, 5) }) {
         const LObj::CPtr<Image::IImage> empty = Services()->CreateWritableBWImage(size.Width, size.Height, 300);
-        EXPECT_EQ(Filter(empty.Ptr())->GetImageInfo()->GetHeight(), size.Height);
+        EXPECT_EQ(Run(empty.Ptr())->GetImageInfo()->GetHeight(), size.Height);
     }
     const LObj::CPtr<Image::IImage> black = MakeBWImage({ "###", "###" });
-    EXPECT_SAME_IMAGE(Filter(black.Ptr()).Ptr(), black.Ptr());
+    EXPECT_SAME_IMAGE(Run(black.Ptr()).Ptr(), black.Ptr());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <crt/crt.h>
 #include <gesso/test_hooks.h>
 #include "isolatedpoints_support.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 using namespace CleanupTest;
@@ -122,22 +123,9 @@ CPixels RaggedShapes(int width, int height, int rectangles, int flipsPercent, un
     return p;
 }
 
-class PimplesFiltration : public ::testing::Test {
+class PimplesFiltration : public CTransformerTest<> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.PimplesFiltrationTransformer");
-    }
-
-    LObj::CPtr<Image::IImage> Filter(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
-    {
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, nullptr, chain);
-        return result;
-    }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
+    PimplesFiltration() : CTransformerTest(L"Image.PimplesFiltrationTransformer") {}
 };
 
 TEST_F(PimplesFiltration, AgreesWithThePixelRulesOnRaggedShapes)
@@ -151,7 +139,7 @@ TEST_F(PimplesFiltration, AgreesWithThePixelRulesOnRaggedShapes)
     for (const CCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Width << "x" << c.Height << " seed " << c.Seed);
         const CPixels source = RaggedShapes(c.Width, c.Height, c.Rectangles, c.Flips, c.Seed);
-        EXPECT_SAME_PIXELS(ReadPixels(Filter(ImageFromPixels(source).Ptr()).Ptr()), ExpectedPixels(source));
+        EXPECT_SAME_PIXELS(ReadPixels(Run(ImageFromPixels(source).Ptr()).Ptr()), ExpectedPixels(source));
     }
 }
 
@@ -174,7 +162,7 @@ TEST_F(PimplesFiltration, HandWorkedEdges)
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const LObj::CPtr<Image::IImage> result = Filter(MakeBWImage(c.Source).Ptr());
+        const LObj::CPtr<Image::IImage> result = Run(MakeBWImage(c.Source).Ptr());
         EXPECT_TRUE(ImageEqualsArt(result.Ptr(), c.Expected));
         EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), ExpectedPixels(PixelsFromArt(c.Source)));
     }
@@ -182,31 +170,24 @@ TEST_F(PimplesFiltration, HandWorkedEdges)
 
 TEST_F(PimplesFiltration, StripsComeOutTheSameInAnyOrder)
 {
+    // Each row is decided from the rows above and below it: strips of one and three rows cut every neighbourhood.
     const CPixels source = RaggedShapes(6000, 40, 60, 2, 23);
-    const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(ImageFromPixels(source).Ptr(), 3);
     ASSERT_LT(UsualStripRows(Image::C_BW, 6000), 40);
-    const CPixels expected = ExpectedPixels(source);
-    {
-        const LObj::CPtr<Image::IImage> backwards = Filter(lazy.Ptr());
-        EXPECT_SAME_PIXELS(ReadPixelsBackwards(backwards.Ptr()), expected);
-        EXPECT_SAME_PIXELS(ReadPixels(Filter(lazy.Ptr()).Ptr()), expected);
-    }
-    // The fetcher holds its reader for its lifetime and gives back every row it takes.
-    EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+    EXPECT_SAME_PIXELS(ExpectStripInvariant(ImageFromPixels(source).Ptr(), Runner()), ExpectedPixels(source));
 }
 
 TEST_F(PimplesFiltration, GrayAndRGBComeBackAsTheyAreAndParametersAreIgnored)
 {
     for (int colority : { Image::C_Gray, Image::C_RGB }) {
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 9, 4, 3);
-        EXPECT_EQ(Filter(image.Ptr()).Ptr(), image.Ptr());
+        EXPECT_EQ(Run(image.Ptr()).Ptr(), image.Ptr());
     }
     const LObj::CPtr<Image::IImage> image = MakeBWImage({ "#####", "#####", "..#.." });
     LObj::CPtr<Image::IImage> result;
     transformer->Transform(result, image.Ptr(), image.Ptr(), nullptr);
     EXPECT_IMAGE_ART(result.Ptr(), { "#####", "#####", "....." });
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
-    Filter(image.Ptr(), chain.Ptr());
+    Run(image.Ptr(), chain.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 5x3" });
 }
 
@@ -216,10 +197,10 @@ TEST_F(PimplesFiltration, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, nullptr, nullptr), "pimplesfiltrationtransformer", 25);
     for (const CSize size : { CSize(0, 0), CSize(5, 0), CSize(0, 5) }) {
         const LObj::CPtr<Image::IImage> empty = Services()->CreateWritableBWImage(size.Width, size.Height, 300);
-        EXPECT_EQ(Filter(empty.Ptr())->GetImageInfo()->GetWidth(), size.Width);
+        EXPECT_EQ(Run(empty.Ptr())->GetImageInfo()->GetWidth(), size.Width);
     }
     const LObj::CPtr<Image::IImage> black = MakeBWImage({ "####", "####", "####" });
-    EXPECT_SAME_IMAGE(Filter(black.Ptr()).Ptr(), black.Ptr());
+    EXPECT_SAME_IMAGE(Run(black.Ptr()).Ptr(), black.Ptr());
 }
 
 } // namespace

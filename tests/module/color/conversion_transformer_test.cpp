@@ -6,6 +6,7 @@
 #include "icolorityconversionparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 
@@ -14,13 +15,9 @@ namespace {
 const wchar_t* const ToName[3] = { L"Image.ColorityConversionToRLETransformer", L"Image.ColorityConversionToGrayTransformer",
     L"Image.ColorityConversionToRGBTransformer" };
 
-class Conversion : public ::testing::Test {
+class Conversion : public CTransformerTest<Image::IColorityConversionParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        params = Create<Image::IColorityConversionParams>(L"Image.ColorityConversionParams");
-    }
+    Conversion() : CTransformerTest(nullptr, L"Image.ColorityConversionParams") {}
 
     LObj::CPtr<Image::IImage> Convert(int to, const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
     {
@@ -28,8 +25,6 @@ protected:
         Create<Image::IImageTransformer>(ToName[to])->Transform(result, image, params.Ptr(), chain);
         return result;
     }
-
-    LObj::CPtr<Image::IColorityConversionParams> params;
 };
 
 // Ink of every pixel (bitonal black 255), then the target's rule.
@@ -79,6 +74,24 @@ TEST_F(Conversion, AllNineAgreeWithPixels)
                 EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), Expected(pixels, to, setting.first, setting.second));
                 // The same colority comes back as the very same object (gray only when ink is asked for).
                 EXPECT_EQ(result.Ptr() == source.Ptr(), from == to && !(to == Image::C_Gray && setting.second));
+            }
+        }
+    }
+}
+
+TEST_F(Conversion, StripsComeOutTheSameInAnyOrder)
+{
+    params->SetThreshold(90);
+    for (int from : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        // Wide, so that the result's strips are a few rows high.
+        const LObj::CPtr<Image::IImage> source = MakeRandomImage(from, 20000, 30, 80 + from);
+        const CPixels pixels = ReadPixels(source.Ptr());
+        for (int to : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+            for (bool brightness : { false, true }) {
+                SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(to) + (brightness ? ", brightness" : ""));
+                params->SetInvertedGray(brightness);
+                const CPixels result = ExpectStripInvariant(source.Ptr(), [&](const Image::IImage* image) { return Convert(to, image); });
+                EXPECT_SAME_PIXELS(result, Expected(pixels, to, 90, brightness));
             }
         }
     }

@@ -6,56 +6,24 @@
 #include "icutparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 
 namespace {
 
-class CutTransformer : public ::testing::Test {
+class CutTransformer : public CTransformerTest<Image::ICutParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.CutTransformer");
-        params = Create<Image::ICutParams>(L"Image.CutParams");
-    }
-
-    LObj::CPtr<Image::IImage> Cut(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
-    {
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
-    }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::ICutParams> params;
+    CutTransformer() : CTransformerTest(L"Image.CutTransformer", L"Image.CutParams") {}
 };
 
-// A random region inside a w x h frame at origin: one rectangle, united rectangles, or scattered runs.
-CArt RandomRegionArt(int w, int h, int kind)
-{
-    CArt art(h, std::string(w, '.'));
-    const int pieces = kind == 0 ? 1 : (kind == 1 ? 4 : 12);
-    for (int i = 0; i < pieces; i++) {
-        const int x0 = kind == 0 ? 0 : crt_rand() % w;
-        const int y0 = kind == 0 ? 0 : crt_rand() % h;
-        const int x1 = kind == 0 ? w : std::min(w, x0 + 1 + crt_rand() % (kind == 1 ? w : 3));
-        const int y1 = kind == 0 ? h : std::min(h, y0 + 1 + crt_rand() % (kind == 1 ? h : 4));
-        for (int y = y0; y < y1; y++) {
-            for (int x = x0; x < x1; x++) {
-                art[y][x] = '#';
-            }
-        }
-    }
-    return art;
-}
-
-// What the cut must give: the source under the region, the fill value elsewhere in the bounding rectangle.
+// What the cut must give: the source under the region, the fill value elsewhere in the bounding rectangle; no
+// region is the whole image.
 CPixels ExpectedCut(const CPixels& source, const Image::IRegion* region, const Image::CColor& fill)
 {
-    const LObj::CRect rect = region->GetBoundingRect();
+    const LObj::CRect rect = region != nullptr ? region->GetBoundingRect() : LObj::CRect(0, 0, source.Width, source.Height);
     CPixels expected = MakePixels(source.Colority, rect.Width(), rect.Height());
-    const CArt mask = RegionArt(region, rect);
+    const CArt mask = region != nullptr ? RegionArt(region, rect) : CArt(rect.Height(), std::string(rect.Width(), '#'));
     const uint8_t fills[3] = { fill.Blue, fill.Green, fill.Red };
     for (int y = 0; y < rect.Height(); y++) {
         for (int x = 0; x < rect.Width(); x++) {
@@ -76,6 +44,7 @@ CPixels ExpectedCut(const CPixels& source, const Image::IRegion* region, const I
 TEST_F(CutTransformer, AgreesWithThePixelReferenceOnRandomRegions)
 {
     crt_srand(7);
+    unsigned seed = 7;
     const int sizes[][2] = { { 1, 1 }, { 1, 40 }, { 37, 1 }, { 64, 48 }, { 203, 91 } };
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         for (const auto& size : sizes) {
@@ -83,43 +52,52 @@ TEST_F(CutTransformer, AgreesWithThePixelReferenceOnRandomRegions)
             const int height = size[1];
             const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, 100 + width);
             const CPixels source = ReadPixels(image.Ptr());
-            for (int kind = 0; kind < 3; kind++) {
-                for (const Image::CColor& fill : { Image::CColor::Black(), Image::CColor::White() }) {
-                    const int w = 1 + crt_rand() % width;
-                    const int h = 1 + crt_rand() % height;
-                    const LObj::CPoint origin(crt_rand() % (width - w + 1), crt_rand() % (height - h + 1));
-                    const LObj::CPtr<Image::IRegion> region = MakeRegion(RandomRegionArt(w, h, kind), origin);
-                    SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << width << "x" << height
-                                                      << ", kind " << kind << ", fill " << std::hex << fill.Packed);
-                    params->SetRegion(region.Ptr());
-                    params->SetFillColor(fill);
-                    const LObj::CPtr<Image::IImage> result = Cut(image.Ptr());
-                    ASSERT_EQ(result->GetColority(), colority);
-                    EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), ExpectedCut(source, region.Ptr(), fill));
+            for (int frames = 0; frames < 3; frames++) {
+                const int w = 1 + crt_rand() % width;
+                const int h = 1 + crt_rand() % height;
+                const LObj::CPoint origin(crt_rand() % (width - w + 1), crt_rand() % (height - h + 1));
+                const LObj::CRect frame(origin.x, origin.y, origin.x + w, origin.y + h);
+                std::vector<CRegionCase> regions = RegionCases(frame, ++seed);
+                regions.push_back({ "frame", MakeRectRegion(frame) });
+                for (const CRegionCase& region : regions) {
+                    for (const Image::CColor& fill : { Image::CColor::Black(), Image::CColor::White() }) {
+                        SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << width << "x" << height
+                                                          << ", " << region.Name << " in " << w << "x" << h << " at "
+                                                          << origin.x << "," << origin.y << ", fill " << std::hex
+                                                          << fill.Packed);
+                        params->SetRegion(region.Region.Ptr());
+                        params->SetFillColor(fill);
+                        const LObj::CPtr<Image::IImage> result = Run(image.Ptr());
+                        ASSERT_EQ(result->GetColority(), colority);
+                        EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), ExpectedCut(source, region.Region.Ptr(), fill));
+                    }
                 }
             }
         }
     }
 }
 
-// Whatever row is asked first, the result is the same; every source row taken is given back.
+// Whatever row is asked first and whatever strips the source comes in, the result is the same; every source row
+// taken is given back.
 TEST_F(CutTransformer, RowsDoNotDependOnTheOrderTheyAreAskedIn)
 {
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
-        SCOPED_TRACE(colority);
         // Wide enough for strips of a few rows, so that later strips are fetched on their own.
-        const LObj::CPtr<Image::IImage> plain = MakeRandomImage(colority, 30000, 40, 3);
+        const LObj::CPtr<Image::IImage> plain = MakeRandomImage(colority, 20000, 40, 3);
         const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(plain.Ptr(), 7);
-        crt_srand(11);
-        const LObj::CPtr<Image::IRegion> region = MakeRegion(RandomRegionArt(20000, 35, 1), LObj::CPoint(5000, 2));
-        params->SetRegion(region.Ptr());
-        const CPixels expected = ExpectedCut(ReadPixels(plain.Ptr()), region.Ptr(), Image::CColor::Black());
-        const LObj::CPtr<Image::IImage> result = Cut(lazy.Ptr());
-        const int last = result->GetImageInfo()->GetHeight() - 1;
-        ASSERT_GT(last, 7);
-        TouchRow(result.Ptr(), last);
-        EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
-        EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+        for (const CRegionCase& region : RegionCases(LObj::CRect(3000, 2, 17000, 37), 11)) {
+            SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << region.Name);
+            params->SetRegion(region.Region.Ptr());
+            const CPixels expected = ExpectedCut(ReadPixels(plain.Ptr()), region.Region.Ptr(), Image::CColor::Black());
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(plain.Ptr(), Runner()), expected);
+            // The last row first, the source's strips kept by no one while the result lives.
+            const LObj::CPtr<Image::IImage> result = Run(lazy.Ptr());
+            const int last = result->GetImageInfo()->GetHeight() - 1;
+            ASSERT_GT(last, 7);
+            TouchRow(result.Ptr(), last);
+            EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), expected);
+            EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+        }
     }
 }
 
@@ -128,7 +106,7 @@ TEST_F(CutTransformer, NoRegionCopiesTheWholeImageWithTheIdentity)
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 45, 23, 5);
         const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
-        const LObj::CPtr<Image::IImage> result = Cut(image.Ptr(), chain.Ptr());
+        const LObj::CPtr<Image::IImage> result = Run(image.Ptr(), chain.Ptr());
         EXPECT_NE(result.Ptr(), image.Ptr());
         EXPECT_SAME_IMAGE(result.Ptr(), image.Ptr());
         EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 45x23" });
@@ -143,7 +121,7 @@ TEST_F(CutTransformer, ARegionGivesACropOfItsBoundingRectangle)
     const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 100, 50, 9);
     params->SetRegion(MakeRegion({ "..#", "###", ".#." }, LObj::CPoint(10, 20)).Ptr());
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
-    const LObj::CPtr<Image::IImage> result = Cut(image.Ptr(), chain.Ptr());
+    const LObj::CPtr<Image::IImage> result = Run(image.Ptr(), chain.Ptr());
     EXPECT_EQ(result->GetImageInfo()->GetWidth(), 3);
     EXPECT_EQ(result->GetImageInfo()->GetHeight(), 3);
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "crop 100x50->3x3 @(10,20)" });
@@ -160,7 +138,7 @@ TEST_F(CutTransformer, ResultKeepsTheSourceInfoButItsSize)
     const LObj::CPtr<Image::IImageInfoEditor> editor = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor");
     const LObj::CPtr<Image::IImage> image = editor->SetMetadataEntry(plain.Ptr(), L"isPhoto", MakeInt64Entry(1).Ptr());
     params->SetRegion(MakeRectRegion(LObj::CRect(3, 4, 13, 9)).Ptr());
-    const LObj::CPtr<Image::IImageInfo> info = Cut(image.Ptr())->GetImageInfo();
+    const LObj::CPtr<Image::IImageInfo> info = Run(image.Ptr())->GetImageInfo();
     EXPECT_EQ(info->GetWidth(), 10);
     EXPECT_EQ(info->GetHeight(), 5);
     EXPECT_EQ(info->GetHorizontalResolution(), 300);
@@ -179,18 +157,18 @@ TEST_F(CutTransformer, EachColorityReadsItsOwnFieldOfTheFillColour)
     odd.IsLight = 1;
     params->SetFillColor(odd);
     params->SetRegion(MakeRegion({ "#.", ".#" }, LObj::CPoint(1, 1)).Ptr());
-    const CPixels bw = ReadPixels(Cut(MakeBWImage({ "####", "####", "####" }).Ptr()).Ptr());
+    const CPixels bw = ReadPixels(Run(MakeBWImage({ "####", "####", "####" }).Ptr()).Ptr());
     EXPECT_EQ(bw.At(1, 0), 0); // light flag set: white
-    const CPixels gray = ReadPixels(Cut(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr());
+    const CPixels gray = ReadPixels(Run(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr());
     EXPECT_EQ(gray.At(1, 0), 99);
     EXPECT_EQ(gray.At(0, 0), 5);
-    const CPixels rgb = ReadPixels(Cut(MakeRGBImage(4, 3, std::vector<uint8_t>(36, 7)).Ptr()).Ptr());
+    const CPixels rgb = ReadPixels(Run(MakeRGBImage(4, 3, std::vector<uint8_t>(36, 7)).Ptr()).Ptr());
     EXPECT_EQ(rgb.At(1, 0, 0), 10);
     EXPECT_EQ(rgb.At(1, 0, 1), 20);
     EXPECT_EQ(rgb.At(1, 0, 2), 30);
 
     params->SetFillColor(Image::CColor::FromBGR(0, 0, 255));
-    EXPECT_EQ(ReadPixels(Cut(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr()).At(0, 1), 179);
+    EXPECT_EQ(ReadPixels(Run(MakeGrayImage(4, 3, std::vector<uint8_t>(12, 5)).Ptr()).Ptr()).At(0, 1), 179);
 }
 
 std::vector<uint8_t> Store(LObj::IObject* object) { return SerializeBytes(object); }

@@ -6,31 +6,23 @@
 #include "imirrorparams.h"
 #include "mirror_support.h"
 #include "support/stubimage.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 using namespace GeometryTest;
 
 namespace {
 
-class Mirror : public ::testing::Test {
+class Mirror : public CTransformerTest<Image::IMirrorParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.MirrorTransformer");
-        params = Create<Image::IMirrorParams>(L"Image.MirrorParams");
-    }
+    Mirror() : CTransformerTest(L"Image.MirrorTransformer", L"Image.MirrorParams") {}
 
+    using CTransformerTest::Run;
     LObj::CPtr<Image::IImage> Run(const Image::IImage* image, int direction, Image::ICompoundCoordinatesConverter* chain = nullptr)
     {
         params->SetDirection(direction);
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
+        return Run(image, chain);
     }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::IMirrorParams> params;
 };
 
 CPixels Mirrored(const CPixels& source, int direction)
@@ -58,6 +50,19 @@ TEST_F(Mirror, BothDirectionsFollowTheRuleAndTwiceGiveTheImageBack)
                 EXPECT_SAME_PIXELS(ReadPixels(once.Ptr()), Mirrored(ReadPixels(source.Ptr()), direction));
                 EXPECT_SAME_IMAGE(Run(once.Ptr(), direction).Ptr(), source.Ptr());
             }
+        }
+    }
+}
+
+TEST_F(Mirror, StripsComeOutTheSameInAnyOrder)
+{
+    // Wide, so that the result's strips are a few rows high.
+    for (int colority : Colorities) {
+        for (int direction : { 0, 1 }) {
+            SCOPED_TRACE(::testing::Message() << "colority " << colority << ", direction " << direction);
+            params->SetDirection(direction);
+            const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 20000, 30, 4);
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), Runner()), Mirrored(ReadPixels(source.Ptr()), direction));
         }
     }
 }

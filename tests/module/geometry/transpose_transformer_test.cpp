@@ -5,6 +5,7 @@
 #include <gesso/test_hooks.h>
 #include "mirror_support.h"
 #include "support/stubimage.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 using namespace GeometryTest;
@@ -14,9 +15,9 @@ namespace {
 const wchar_t* const Transposition = L"Image.TranspositionImageTransformer";
 const wchar_t* const BWTransposing = L"Image.BWImageTransposingTransformer";
 
-class Transpose : public ::testing::Test {
+class Transpose : public CTransformerTest<> {
 protected:
-    void SetUp() override { LoadTessel(); }
+    Transpose() : CTransformerTest(nullptr) {}
 
     static LObj::CPtr<Image::IImage> Run(const wchar_t* name, const Image::IImage* image,
         Image::ICompoundCoordinatesConverter* chain = nullptr, const LObj::IObject* params = nullptr)
@@ -57,6 +58,23 @@ TEST_F(Transpose, PixelsFollowTheRuleAndTwiceGiveTheImageBack)
                 EXPECT_SAME_PIXELS(ReadPixels(direct.Ptr()), Transposed(pixels));
                 EXPECT_SAME_IMAGE(Run(BWTransposing, direct.Ptr()).Ptr(), source.Ptr());
             }
+        }
+    }
+}
+
+TEST_F(Transpose, StripsComeOutTheSameInAnyOrder)
+{
+    // Tall, so that the result is wide and its strips a few rows high.
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 60, 6000, 5 + colority);
+        const CPixels expected = Transposed(ReadPixels(source.Ptr()));
+        for (const wchar_t* name : { Transposition, BWTransposing }) {
+            if (colority != Image::C_BW && name == BWTransposing) {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << LObj::CUnicodeString(name).ToUtf8());
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), [&](const Image::IImage* image) { return Run(name, image); }),
+                expected);
         }
     }
 }

@@ -6,31 +6,22 @@
 #include "iinversionparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 using InversionTest::InvertedInside;
 
 namespace {
 
-class Inversion : public ::testing::Test {
+class Inversion : public CTransformerTest<Image::IInversionParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.InversionTransformer");
-        params = Create<Image::IInversionParams>(L"Image.InversionParams");
-    }
+    Inversion() : CTransformerTest(L"Image.InversionTransformer", L"Image.InversionParams") {}
 
     LObj::CPtr<Image::IImage> Invert(const Image::IImage* image, const Image::IRegion* region = nullptr)
     {
         params->SetRegion(region);
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), nullptr);
-        return result;
+        return Run(image);
     }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::IInversionParams> params;
 };
 
 } // namespace
@@ -72,6 +63,20 @@ TEST_F(Inversion, AgreesWithPixelsAndTwiceGivesTheImageBack)
             EXPECT_EQ(once->GetColority(), colority);
             EXPECT_SAME_PIXELS(ReadPixels(once.Ptr()), InvertedInside(ReadPixels(source.Ptr()), region));
             EXPECT_SAME_IMAGE(Invert(once.Ptr(), region).Ptr(), source.Ptr());
+        }
+    }
+}
+
+TEST_F(Inversion, StripsComeOutTheSameInAnyOrder)
+{
+    for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+        // Wide, so that the result's strips are a few rows high.
+        const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 20000, 30, 50 + colority);
+        for (const CRegionCase& region : RegionCases(LObj::CRect(3000, 2, 19000, 29), 51)) {
+            SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << region.Name);
+            params->SetRegion(region.Region.Ptr());
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), Runner()),
+                InvertedInside(ReadPixels(source.Ptr()), region.Region.Ptr()));
         }
     }
 }

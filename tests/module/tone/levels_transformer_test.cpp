@@ -8,26 +8,15 @@
 #include "ilevelsadjustmentparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 
 namespace {
 
-class LevelsAdjustment : public ::testing::Test {
+class LevelsAdjustment : public CTransformerTest<Image::ILevelsAdjustmentParams> {
 protected:
-    void SetUp() override
-    {
-        LoadTessel();
-        transformer = Create<Image::IImageTransformer>(L"Image.LevelsAdjustmentTransformer");
-        params = Create<Image::ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
-    }
-
-    LObj::CPtr<Image::IImage> Adjust(const Image::IImage* image, Image::ICompoundCoordinatesConverter* chain = nullptr)
-    {
-        LObj::CPtr<Image::IImage> result;
-        transformer->Transform(result, image, params.Ptr(), chain);
-        return result;
-    }
+    LevelsAdjustment() : CTransformerTest(L"Image.LevelsAdjustmentTransformer", L"Image.LevelsAdjustmentParams") {}
 
     void Set(int inputBlack, double midtone, int inputWhite, int outputBlack, int outputWhite, int channel = 3)
     {
@@ -38,9 +27,6 @@ protected:
         params->SetOutputWhiteLevel(outputWhite);
         params->SetChannel(static_cast<Image::TLevelsChannel>(channel));
     }
-
-    LObj::CPtr<Image::IImageTransformer> transformer;
-    LObj::CPtr<Image::ILevelsAdjustmentParams> params;
 };
 
 // The table from the formula, in double precision with levels multiplied by 1/255.
@@ -90,10 +76,8 @@ TEST_F(LevelsAdjustment, LazyResultsAgreeWithTheReferenceInAnyRowOrder)
             // Tall enough for several strips of a 40000-pixel-wide RGB row (2 rows a strip).
             const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, colority == 1 ? 300 : 40000, 5, seed++);
             const CPixels expected = Reference(ReadPixels(image.Ptr()), params.Ptr());
-            const LObj::CPtr<Image::IImage> result = Adjust(image.Ptr());
-            EXPECT_EQ(result->GetWriter(), nullptr);
-            EXPECT_SAME_PIXELS(ReadPixelsBackwards(result.Ptr()), expected);
-            EXPECT_SAME_PIXELS(ReadPixels(Adjust(image.Ptr()).Ptr()), expected);
+            EXPECT_EQ(Run(image.Ptr())->GetWriter(), nullptr);
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(image.Ptr(), Runner()), expected);
         }
     }
 }
@@ -102,15 +86,15 @@ TEST_F(LevelsAdjustment, WorkedValues)
 {
     // Defaults: RGB 33 becomes 32, 0, 128 and 255 stay; gray 222 becomes 223.
     const LObj::CPtr<Image::IImage> rgb = MakeRGBImage(2, 1, { 33, 0, 128, 255, 244, 66 });
-    EXPECT_SAME_PIXELS(ReadPixels(Adjust(rgb.Ptr()).Ptr()), ReadPixels(MakeRGBImage(2, 1, { 32, 0, 128, 255, 243, 65 }).Ptr()));
-    EXPECT_EQ(ReadPixels(Adjust(MakeGrayImage(1, 1, { 222 }).Ptr()).Ptr()).At(0, 0), 223);
+    EXPECT_SAME_PIXELS(ReadPixels(Run(rgb.Ptr()).Ptr()), ReadPixels(MakeRGBImage(2, 1, { 32, 0, 128, 255, 243, 65 }).Ptr()));
+    EXPECT_EQ(ReadPixels(Run(MakeGrayImage(1, 1, { 222 }).Ptr()).Ptr()).At(0, 0), 223);
     // Equal input levels: selected RGB channels 0, gray ink 255. Channel 0 changes only red.
     Set(90, 0.5, 90, 0, 255, 0);
-    EXPECT_SAME_PIXELS(ReadPixels(Adjust(rgb.Ptr()).Ptr()), ReadPixels(MakeRGBImage(2, 1, { 33, 0, 0, 255, 244, 0 }).Ptr()));
-    EXPECT_EQ(ReadPixels(Adjust(MakeGrayImage(2, 1, { 0, 200 }).Ptr()).Ptr()).Data, (std::vector<uint8_t>{ 255, 255 }));
+    EXPECT_SAME_PIXELS(ReadPixels(Run(rgb.Ptr()).Ptr()), ReadPixels(MakeRGBImage(2, 1, { 33, 0, 0, 255, 244, 0 }).Ptr()));
+    EXPECT_EQ(ReadPixels(Run(MakeGrayImage(2, 1, { 0, 200 }).Ptr()).Ptr()).Data, (std::vector<uint8_t>{ 255, 255 }));
     // Both output levels 255: every selected channel 255.
     Set(0, 0.5, 255, 255, 255, 3);
-    EXPECT_EQ(ReadPixels(Adjust(rgb.Ptr()).Ptr()).Data, std::vector<uint8_t>(6, 255));
+    EXPECT_EQ(ReadPixels(Run(rgb.Ptr()).Ptr()).Data, std::vector<uint8_t>(6, 255));
 }
 
 TEST_F(LevelsAdjustment, EmptyImages)
@@ -118,15 +102,15 @@ TEST_F(LevelsAdjustment, EmptyImages)
     for (const CSize size : { CSize(0, 4), CSize(6, 0) }) {
         const LObj::CPtr<Image::IImage> gray = Services()->CreateWritableGrayImage(size.Width, size.Height, 300);
         const LObj::CPtr<Image::IImage> rgb = Services()->CreateWritableRGBImage(size.Width, size.Height, 300);
-        EXPECT_EQ(ReadPixels(Adjust(gray.Ptr()).Ptr()).Data.size(), 0u);
-        EXPECT_EQ(ReadPixels(Adjust(rgb.Ptr()).Ptr()).Data.size(), 0u);
+        EXPECT_EQ(ReadPixels(Run(gray.Ptr()).Ptr()).Data.size(), 0u);
+        EXPECT_EQ(ReadPixels(Run(rgb.Ptr()).Ptr()).Data.size(), 0u);
     }
 }
 
 TEST_F(LevelsAdjustment, ResultKeepsTheSourceInfo)
 {
     const LObj::CPtr<Image::IImage> source = MakeGrayImage(7, 3, std::vector<uint8_t>(21, 9), 150);
-    const LObj::CPtr<Image::IImageInfo> info = Adjust(source.Ptr())->GetImageInfo();
+    const LObj::CPtr<Image::IImageInfo> info = Run(source.Ptr())->GetImageInfo();
     EXPECT_EQ(info->GetWidth(), 7);
     EXPECT_EQ(info->GetHeight(), 3);
     EXPECT_EQ(info->GetHorizontalResolution(), 150);
@@ -136,9 +120,9 @@ TEST_F(LevelsAdjustment, BitonalImagesAndConverterChains)
 {
     const LObj::CPtr<Image::IImage> bw = MakeBWImage({ "#..#", ".##." });
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
-    EXPECT_EQ(Adjust(bw.Ptr(), chain.Ptr()).Ptr(), bw.Ptr());
+    EXPECT_EQ(Run(bw.Ptr(), chain.Ptr()).Ptr(), bw.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 4x2" });
-    Adjust(MakeRandomImage(2, 12, 5, 1).Ptr(), chain.Ptr());
+    Run(MakeRandomImage(2, 12, 5, 1).Ptr(), chain.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), (std::vector<std::string>{ "identity 4x2", "identity 12x5" }));
     CSize size;
     EXPECT_TRUE(transformer->GetResultSize(CSize(12, 5), params.Ptr(), size));
@@ -211,18 +195,18 @@ TEST_F(LevelsAdjustment, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, rgb.Ptr(), other.Ptr(), nullptr), "errors", 140);
     // Out of range values are accepted by the setters and reported when Transform builds the fetcher.
     params->SetMidtone(1.5);
-    EXPECT_INTERNAL_ERROR(Adjust(gray.Ptr()), "levelsadjuster", 41);
+    EXPECT_INTERNAL_ERROR(Run(gray.Ptr()), "levelsadjuster", 41);
     params->SetMidtone(std::numeric_limits<double>::quiet_NaN());
-    EXPECT_INTERNAL_ERROR(Adjust(rgb.Ptr()), "levelsadjuster", 41);
+    EXPECT_INTERNAL_ERROR(Run(rgb.Ptr()), "levelsadjuster", 41);
     params->SetMidtone(0.5);
     params->SetInputWhiteLevel(256);
-    EXPECT_INTERNAL_ERROR(Adjust(gray.Ptr()), "levelsadjuster", 45);
+    EXPECT_INTERNAL_ERROR(Run(gray.Ptr()), "levelsadjuster", 45);
     params->SetInputWhiteLevel(255);
     // A channel of 4: the first RGB row reports it, gray images ignore it.
     params->SetChannel(static_cast<Image::TLevelsChannel>(4));
-    const LObj::CPtr<Image::IImage> lazy = Adjust(rgb.Ptr());
+    const LObj::CPtr<Image::IImage> lazy = Run(rgb.Ptr());
     EXPECT_INTERNAL_ERROR(ReadPixels(lazy.Ptr()), "levelsadjuster", 129);
-    EXPECT_NO_REPORT(ReadPixels(Adjust(gray.Ptr()).Ptr()));
+    EXPECT_NO_REPORT(ReadPixels(Run(gray.Ptr()).Ptr()));
 }
 
 } // namespace
