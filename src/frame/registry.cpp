@@ -46,12 +46,12 @@
     PENDING(L"Image.ColorSupressionParams") \
     ROW(L"Image.CutParams", CCutParams) \
     ROW(L"Image.CutTransformer", CCutTransformer) \
-    PENDING(L"Image.DenoiseFilterParams") \
+    ROW(L"Image.DenoiseFilterParams", CDenoiseParams) \
     PENDING(L"Image.DenoiseMeasureModule") \
     PENDING(L"Image.DenoiseMeasureParams") \
     PENDING(L"Image.DenoiseParamsCreator") \
-    PENDING(L"Image.DenoiseProfileChannel") \
-    PENDING(L"Image.DenoiseProfile") \
+    ROW(L"Image.DenoiseProfileChannel", CDenoiseProfileChannel) \
+    ROW(L"Image.DenoiseProfile", CDenoiseProfile) \
     PENDING(L"Image.DenoiseTransformer") \
     ROW(L"Image.DitheringBinarizationParams", CDitheringBinarizationParams) \
     ROW(L"Image.DitheringBinarizer", CDitheringBinarizer) \

@@ -1,0 +1,237 @@
+// The denoise pyramid: line and plane halving and doubling with dithered rounding, the decomposition and the
+// detail band of a level.
+#include "pyramiddecomposition.h"
+#include <algorithm>
+#include <cstring>
+#include <loamobj/errors.h>
+#include "denoiselookuptables.h"
+
+namespace Image {
+
+namespace {
+
+constexpr int offsetMask = CDenoiseLookupTables::OffsetTableSize - 1;
+
+// count consecutive offsets from index; a line longer than the table wraps to its start.
+const uint8_t* OffsetRun(const uint8_t* table, int index, int count, std::vector<uint8_t>& spill)
+{
+    if (index + count <= CDenoiseLookupTables::OffsetTableSize) {
+        return table + index;
+    }
+    spill.resize(count);
+    for (int i = 0; i < count; ++i) {
+        spill[i] = table[(index + i) & offsetMask];
+    }
+    return spill.data();
+}
+
+// s[-2] .. s[2 * count]: the centre of output k is s[2k].
+void ReduceSamples(const uint8_t* s, uint8_t* out, int count, const uint8_t* r)
+{
+    for (int k = 0; k < count; ++k) {
+        const uint8_t* c = s + 2 * k;
+        out[k] = static_cast<uint8_t>((c[-2] + 8 * (c[-1] + c[1]) + 14 * c[0] + c[2] + r[k]) >> 5);
+    }
+}
+
+// s[-1] .. s[m]: outputs 2j and 2j + 1 from s[j - 1], s[j], s[j + 1].
+void ExpandSamples(const uint8_t* s, uint8_t* out, int m, const uint8_t* r)
+{
+    for (int j = 0; j < m; ++j) {
+        out[2 * j] = static_cast<uint8_t>((s[j - 1] + 14 * s[j] + s[j + 1] + r[2 * j]) >> 4);
+        out[2 * j + 1] = static_cast<uint8_t>((8 * (s[j] + s[j + 1]) + r[2 * j + 1]) >> 4);
+    }
+}
+
+// The mirror without repeating the edge sample, clamped to the line where it is too short to mirror.
+int MirrorIndex(int i, int n)
+{
+    if (i < 0) {
+        i = -i;
+    } else if (i >= n) {
+        i = 2 * n - 2 - i;
+    }
+    return std::min(std::max(i, 0), n - 1);
+}
+
+} // namespace
+
+void ReduceLine(uint8_t* plane, uint8_t* temp, int offset, int length)
+{
+    const int n = length;
+    if (n <= 0) {
+        return;
+    }
+    uint8_t* s = temp + 2;
+    std::memcpy(s, plane + offset, n);
+    s[-2] = s[MirrorIndex(-2, n)];
+    s[-1] = s[MirrorIndex(-1, n)];
+    s[n] = s[MirrorIndex(n, n)];
+    s[n + 1] = s[MirrorIndex(n + 1, n)];
+    CDenoiseLookupTables& tables = CDenoiseLookupTables::Instance();
+    const int index = tables.StartRandomSequence();
+    const int count = (n + 1) / 2;
+    std::vector<uint8_t> spill;
+    ReduceSamples(s, plane + offset, count, OffsetRun(tables.Offsets32(), index, count, spill));
+}
+
+void ExpandLine(uint8_t* plane, uint8_t* temp, int offset, int length)
+{
+    const int m = length / 2;
+    if (m <= 0) {
+        return;
+    }
+    uint8_t* s = temp + 1;
+    std::memcpy(s, plane + offset, m);
+    s[-1] = s[std::min(1, m - 1)];
+    s[m] = s[m - 1];
+    CDenoiseLookupTables& tables = CDenoiseLookupTables::Instance();
+    const int index = tables.StartRandomSequence();
+    std::vector<uint8_t> spill;
+    ExpandSamples(s, plane + offset, m, OffsetRun(tables.Offsets16(), index, 2 * m, spill));
+}
+
+void PyramidReduce(uint8_t* plane, int width, int height)
+{
+    if (width < 2 || height < 2) {
+        return;
+    }
+    CDenoiseLookupTables& tables = CDenoiseLookupTables::Instance();
+    std::vector<uint8_t> line(std::max(width, height) + 8);
+    for (int y = 0; y < height; ++y) {
+        ReduceLine(plane, line.data(), y * width, width);
+    }
+    // The columns go down all at once, row by row, each with the start of its own sequence; the first two
+    // output rows lie over row 0, which the second still reads, so they are written after it.
+    const int half = width / 2;
+    const int rows = height / 2;
+    std::vector<int> starts(half);
+    for (int x = 0; x < half; ++x) {
+        starts[x] = tables.StartRandomSequence();
+    }
+    const uint8_t* t32 = tables.Offsets32();
+    std::vector<uint8_t> first(2 * half);
+    std::vector<uint8_t> offsets(half);
+    for (int i = 0; i < rows; ++i) {
+        const uint8_t* r[5];
+        for (int t = 0; t < 5; ++t) {
+            r[t] = plane + static_cast<size_t>(MirrorIndex(2 * i - 2 + t, height)) * width;
+        }
+        for (int x = 0; x < half; ++x) {
+            offsets[x] = t32[(starts[x] + i) & offsetMask];
+        }
+        uint8_t* out = i < 2 ? first.data() + i * half : plane + static_cast<size_t>(i) * half;
+        for (int x = 0; x < half; ++x) {
+            out[x] = static_cast<uint8_t>(
+                (r[0][x] + 8 * (r[1][x] + r[3][x]) + 14 * r[2][x] + r[4][x] + offsets[x]) >> 5);
+        }
+        if (i == 1 || (i == 0 && rows == 1)) {
+            std::memcpy(plane, first.data(), static_cast<size_t>(std::min(rows, 2)) * half);
+        }
+    }
+}
+
+void PyramidExpand(uint8_t* plane, int width, int height)
+{
+    const int half = width / 2;
+    const int m = height / 2;
+    if (half < 1 || m < 1) {
+        return;
+    }
+    CDenoiseLookupTables& tables = CDenoiseLookupTables::Instance();
+    std::vector<int> starts(half);
+    for (int x = 0; x < half; ++x) {
+        starts[x] = tables.StartRandomSequence();
+    }
+    // Columns from the bottom up, so that no packed row is overwritten before it is read.
+    const uint8_t* t16 = tables.Offsets16();
+    std::vector<uint8_t> even(half), odd(half), offEven(half), offOdd(half);
+    for (int j = m - 1; j >= 0; --j) {
+        const uint8_t* prev = plane + static_cast<size_t>(j == 0 ? std::min(1, m - 1) : j - 1) * half;
+        const uint8_t* cur = plane + static_cast<size_t>(j) * half;
+        const uint8_t* next = plane + static_cast<size_t>(j + 1 < m ? j + 1 : m - 1) * half;
+        for (int x = 0; x < half; ++x) {
+            offEven[x] = t16[(starts[x] + 2 * j) & offsetMask];
+            offOdd[x] = t16[(starts[x] + 2 * j + 1) & offsetMask];
+        }
+        for (int x = 0; x < half; ++x) {
+            even[x] = static_cast<uint8_t>((prev[x] + 14 * cur[x] + next[x] + offEven[x]) >> 4);
+            odd[x] = static_cast<uint8_t>((8 * (cur[x] + next[x]) + offOdd[x]) >> 4);
+        }
+        std::memcpy(plane + static_cast<size_t>(2 * j) * width, even.data(), half);
+        std::memcpy(plane + static_cast<size_t>(2 * j + 1) * width, odd.data(), half);
+    }
+    std::vector<uint8_t> line(half + 2);
+    for (int y = 0; y < 2 * m; ++y) {
+        ExpandLine(plane, line.data(), y * width, width);
+    }
+}
+
+CPyramidLevel::CPyramidLevel(const uint8_t* source, int width, int height) :
+    Width(width), Height(height), Owned(source, source + static_cast<size_t>(width) * height)
+{
+    Bytes = Owned.data();
+}
+
+void CPyramidDecomposition::Build(int count, const uint8_t* source, int width, int height,
+    std::vector<uint8_t>* workBuffer)
+{
+    levels.DeleteAll();
+    level0.Width = width;
+    level0.Height = height;
+    level0.Bytes = source;
+    work = workBuffer != nullptr ? workBuffer : &ownWork;
+    Decompose(count);
+}
+
+void CPyramidDecomposition::Decompose(int count)
+{
+    levelCount = std::max(count, 1);
+    int w = level0.Width;
+    int h = level0.Height;
+    const size_t size = static_cast<size_t>(w) * h;
+    if (work->size() < size) {
+        work->resize(size);
+    }
+    if (work->data() != level0.Bytes && size > 0) {
+        std::memcpy(work->data(), level0.Bytes, size);
+    }
+    for (int i = 1; i < levelCount; ++i) {
+        PyramidReduce(work->data(), w, h);
+        w /= 2;
+        h /= 2;
+        levels.Add(new CPyramidLevel(work->data(), w, h));
+    }
+}
+
+const CPyramidLevel& CPyramidDecomposition::Level(int index) const
+{
+    if (index == 0) {
+        return level0;
+    }
+    return *levels[index < 0 ? index : index - 1];
+}
+
+void GetPyramidDetailBand(const CPyramidDecomposition& pyramid, std::vector<uint8_t>& band, int k,
+    std::vector<uint8_t>& work)
+{
+    const CPyramidLevel& level = pyramid.Level(k);
+    const size_t size = static_cast<size_t>(level.Width) * level.Height;
+    if (work.size() < size) {
+        LObj::GenerateInternalError("pyramiddecomposition", 134);
+    }
+    const CPyramidLevel& base = pyramid.Level(0);
+    const size_t baseSize = static_cast<size_t>(base.Width) * base.Height;
+    if (band.size() < baseSize) {
+        band.resize(baseSize);
+    }
+    PyramidExpand(work.data(), level.Width, level.Height);
+    const uint8_t* bytes = level.Bytes;
+    const uint8_t* expanded = work.data();
+    uint8_t* out = band.data();
+    for (size_t i = 0; i < size; ++i) {
+        out[i] = static_cast<uint8_t>(std::min(std::max(bytes[i] - expanded[i] + 127, 0), 255));
+    }
+}
+
+} // namespace Image
