@@ -10,15 +10,6 @@ namespace {
 
 const char* const File = "convertimageformatimpl";
 
-// The source with the fetcher base's checks, after this family's own report of a missing one.
-const IImage* CheckedSource(const IImage* source)
-{
-    if (source == nullptr) {
-        LObj::GenerateInternalError(File, 29);
-    }
-    return source;
-}
-
 void CheckColority(const IImage* source, int colority, int line)
 {
     if (source->GetColority() != colority) {
@@ -45,15 +36,6 @@ template <class TColor> void DecodeLine(const int16_t* line, TColor* outRow, int
         x = end;
     }
     std::memset(out + x * pixelBytes, gapByte, (width - x) * pixelBytes);
-}
-
-// A gray or RGB row is committed as it stands; a bitonal one up to the end of its line.
-void Commit(IGrayImageWriter* writer, int y, const CGrayColor*) { writer->ReleaseLine(y); }
-void Commit(IRGBImageWriter* writer, int y, const CRGBColor*) { writer->ReleaseLine(y); }
-void Commit(IRLEImageWriter* writer, int y, const int16_t* end)
-{
-    writer->SetLineEnd(y, end);
-    writer->ReleaseLine(y);
 }
 
 } // namespace
@@ -117,28 +99,8 @@ int16_t* EncodeInkRow(const CGrayColor* ink, int width, uint8_t threshold, int16
     return out + 2;
 }
 
-CConvertFormatImplBase::CConvertFormatImplBase(const IImage* source) : CSimpleTransformationBase(CheckedSource(source))
+CConvertFormatImplBase::CConvertFormatImplBase(const IImage* source) : CSimpleTransformationBase(CheckedSource(source, File, 29))
 {
-}
-
-// Every row of the strip holding row: the writer's buffer and the source row, convert(source, out) giving
-// the end of a bitonal result line, the source row given back, the result committed.
-template <class TReader, class TWriter, class TConvert>
-void CConvertFormatImplBase::FetchStrip(int row, TWriter* writer, int rowLine, TConvert convert) const
-{
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError(File, rowLine);
-        return;
-    }
-    LObj::CPtr<TReader> reader;
-    GetImageReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        auto* out = writer->GetLineBuffer(y);
-        const auto end = convert(reader->GetLine(y), out);
-        reader->ReleaseLine(y);
-        Commit(writer, y, end);
-    }
 }
 
 CConvertRGBToGrayImpl::CConvertRGBToGrayImpl(const IImage* source) : CConvertFormatImplBase(source)
@@ -149,9 +111,8 @@ CConvertRGBToGrayImpl::CConvertRGBToGrayImpl(const IImage* source) : CConvertFor
 
 void CConvertRGBToGrayImpl::Fetch(int row, IGrayImageWriter* writer)
 {
-    FetchStrip<IRGBImageReader>(row, writer, 55, [this](const CRGBColor* rgb, CGrayColor* out) {
+    FetchStrip<IRGBImageReader>(row, writer, File, 55, [this](const CRGBColor* rgb, CGrayColor* out, int) {
         ConvertRGBRowToInk(rgb, out, width);
-        return out;
     });
 }
 
@@ -164,7 +125,7 @@ CConvertRGBToRLEImpl::CConvertRGBToRLEImpl(const IImage* source) : CConvertForma
 void CConvertRGBToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
 {
     std::vector<CGrayColor> ink(static_cast<size_t>(width));
-    FetchStrip<IRGBImageReader>(row, writer, 89, [&](const CRGBColor* rgb, int16_t* out) {
+    FetchStrip<IRGBImageReader>(row, writer, File, 89, [&](const CRGBColor* rgb, int16_t* out, int) {
         ConvertRGBRowToInk(rgb, ink.data(), width);
         return EncodeInkRow(ink.data(), width, threshold, out);
     });
@@ -178,12 +139,11 @@ CConvertGrayToRGBImpl::CConvertGrayToRGBImpl(const IImage* source) : CConvertFor
 
 void CConvertGrayToRGBImpl::Fetch(int row, IRGBImageWriter* writer)
 {
-    FetchStrip<IGrayImageReader>(row, writer, 257, [this](const CGrayColor* gray, CRGBColor* out) {
+    FetchStrip<IGrayImageReader>(row, writer, File, 257, [this](const CGrayColor* gray, CRGBColor* out, int) {
         for (int x = 0; x < width; ++x) {
             const uint8_t brightness = static_cast<uint8_t>(255 - gray[x].Value);
             out[x] = CRGBColor{ brightness, brightness, brightness };
         }
-        return out;
     });
 }
 
@@ -202,7 +162,7 @@ void CConvertGrayToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
         LObj::GenerateInternalError(File, 289);
         return;
     }
-    FetchStrip<IGrayImageReader>(row, writer, 289, [this](const CGrayColor* gray, int16_t* out) {
+    FetchStrip<IGrayImageReader>(row, writer, File, 289, [this](const CGrayColor* gray, int16_t* out, int) {
         return EncodeInkRow(gray, width, threshold, out);
     });
 }
@@ -215,9 +175,8 @@ CConvertRLEToRGBImpl::CConvertRLEToRGBImpl(const IImage* source) : CConvertForma
 
 void CConvertRLEToRGBImpl::Fetch(int row, IRGBImageWriter* writer)
 {
-    FetchStrip<IRLEImageReader>(row, writer, 380, [this](const int16_t* line, CRGBColor* out) {
+    FetchStrip<IRLEImageReader>(row, writer, File, 380, [this](const int16_t* line, CRGBColor* out, int) {
         DecodeLine(line, out, width, 0, 255, 390);
-        return out;
     });
 }
 
@@ -229,9 +188,8 @@ CConvertRLEToGrayImpl::CConvertRLEToGrayImpl(const IImage* source) : CConvertFor
 
 void CConvertRLEToGrayImpl::Fetch(int row, IGrayImageWriter* writer)
 {
-    FetchStrip<IRLEImageReader>(row, writer, 428, [this](const int16_t* line, CGrayColor* out) {
+    FetchStrip<IRLEImageReader>(row, writer, File, 428, [this](const int16_t* line, CGrayColor* out, int) {
         DecodeLine(line, out, width, 255, 0, 440);
-        return out;
     });
 }
 

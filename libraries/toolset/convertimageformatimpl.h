@@ -17,11 +17,6 @@ int16_t* EncodeInkRowScalar(const CGrayColor* ink, int width, uint8_t threshold,
 class CConvertFormatImplBase : public CSimpleTransformationBase {
 public:
     explicit CConvertFormatImplBase(const IImage* source);
-
-protected:
-    // Converts the strip holding row (a row outside the image is the internal error at rowLine).
-    template <class TReader, class TWriter, class TConvert>
-    void FetchStrip(int row, TWriter* writer, int rowLine, TConvert convert) const;
 };
 
 class CConvertRGBToGrayImpl : public IGrayImageFetcher, public CConvertFormatImplBase {

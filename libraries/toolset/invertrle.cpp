@@ -39,19 +39,9 @@ CInvertRLE::CInvertRLE(const IImage* source, const IRegion* region) : CSimpleTra
 
 void CInvertRLE::Fetch(int row, IRLEImageWriter* writer)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError("invertrle", 35);
-        return;
-    }
-    LObj::CPtr<IRLEImageReader> reader;
-    GetRLEReader(source.Ptr(), reader);
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        const int16_t* end = MergeRLEBoundaries(reader->GetLine(y), region->GetLine(y), writer->GetLineBuffer(y));
-        reader->ReleaseLine(y);
-        writer->SetLineEnd(y, end);
-        writer->ReleaseLine(y);
-    }
+    FetchStrip(row, writer, "invertrle", 35, [this](const int16_t* line, int16_t* out, int y) {
+        return MergeRLEBoundaries(line, region->GetLine(y), out);
+    });
 }
 
 } // namespace Image

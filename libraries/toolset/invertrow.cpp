@@ -1,6 +1,9 @@
 // Byte inversion with SSE2 (the x86-64 baseline): a vector of 255s minus 16 unaligned bytes at a time.
 #include "toolset/invertrow.h"
 #include <emmintrin.h>
+#include <algorithm>
+#include <cstring>
+#include "tesselapi.h"
 
 namespace Image {
 
@@ -31,6 +34,32 @@ void InvertBytes(const uint8_t* src, uint8_t* dst, int n)
         step(i);
     }
     InvertBytesScalar(src + vectorBytes, dst + vectorBytes, n - vectorBytes);
+}
+
+void InvertRowInRegion(const uint8_t* src, const int16_t* line, uint8_t* out, int width, int pixelBytes)
+{
+    while (line[0] != RLE_END && line[1] <= 0) {
+        line += 2;
+    }
+    int x = 0;
+    for (; line[0] != RLE_END && line[0] < width; line += 2) {
+        const int start = line[0];
+        const int end = line[1];
+        if (start >= end) {
+            LObj::GenerateInternalError("invert", 50);
+            return;
+        }
+        if (start > x) {
+            std::memcpy(out + x * pixelBytes, src + x * pixelBytes, static_cast<size_t>(start - x) * pixelBytes);
+        }
+        const int from = std::max(start, 0);
+        const int to = std::min(width, end);
+        InvertBytes(src + from * pixelBytes, out + from * pixelBytes, (to - from) * pixelBytes);
+        x = end;
+    }
+    if (x < width) {
+        std::memcpy(out + x * pixelBytes, src + x * pixelBytes, static_cast<size_t>(width - x) * pixelBytes);
+    }
 }
 
 } // namespace Image

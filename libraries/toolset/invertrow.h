@@ -1,4 +1,5 @@
-// Inverting a run of bytes (every byte x becomes 255 - x): the vector road and its scalar reference.
+// Inverting a run of bytes (every byte x becomes 255 - x): the vector road and its scalar reference; and
+// a row inverted under a region line.
 #pragma once
 #include <cstdint>
 
@@ -12,5 +13,9 @@ inline int InvertVectorBytes(int n) { return n > 16 ? 16 * ((n - 1) / 16) : 0; }
 void InvertBytes(const uint8_t* src, uint8_t* dst, int n);
 // One byte at a time throughout: the reference the vector road must match.
 void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n);
+
+// Bytes under the runs of a region line become 255 - x, the rest of the row is copied; runs may reach
+// beyond the row on either side (an empty run is the internal error ("invert", 50)).
+void InvertRowInRegion(const uint8_t* source, const int16_t* line, uint8_t* out, int width, int pixelBytes);
 
 } // namespace Image

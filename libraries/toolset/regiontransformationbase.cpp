@@ -3,21 +3,9 @@
 
 namespace Image {
 
-namespace {
-
-const IImage* RequireImage(const IImage* image, const char* file, int line)
-{
-    if (image == nullptr) {
-        LObj::GenerateInternalError(file, line);
-    }
-    return image;
-}
-
-} // namespace
-
 CRegionTransformationBase::CRegionTransformationBase(const IImage* image, const IRegion* region, const char* file,
     int missingLine, int outsideLine)
-    : CSimpleTransformationBase(RequireImage(image, file, missingLine))
+    : CSimpleTransformationBase(CheckedSource(image, file, missingLine))
 {
     if (!LObj::CRect(0, 0, width, height).IncludesRect(CheckedPointer(region)->GetBoundingRect())) {
         LObj::GenerateInternalError(file, outsideLine);

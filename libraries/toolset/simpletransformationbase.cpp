@@ -3,6 +3,14 @@
 
 namespace Image {
 
+const IImage* CheckedSource(const IImage* source, const char* file, int line)
+{
+    if (source == nullptr) {
+        LObj::GenerateInternalError(file, line);
+    }
+    return source;
+}
+
 CSimpleTransformationBase::CSimpleTransformationBase(const IImage* source) : source(source)
 {
     if (source == nullptr) {
@@ -11,6 +19,7 @@ CSimpleTransformationBase::CSimpleTransformationBase(const IImage* source) : sou
     LObj::CPtr<IImageInfo> info = this->source->GetImageInfo();
     width = info->GetWidth();
     height = info->GetHeight();
+    resultHeight = height;
     LObj::CPtr<IImageInfoEditor> editor = CreateImageInfoEditor();
     imageInfo = editor->CreateEditableCopy(info.Ptr(), false, false);
 }
@@ -19,6 +28,12 @@ CSimpleTransformationBase::~CSimpleTransformationBase()
 {
     imageInfo.Release();
     source.Release();
+}
+
+void CSimpleTransformationBase::SetResultSize(int resultWidth, int rows)
+{
+    CreateImageInfoEditor()->SetSize(imageInfo.Ptr(), resultWidth, rows);
+    resultHeight = rows;
 }
 
 LObj::CPtr<IRegion> GetRegionOrWholeImage(const IRegion* region, const LObj::CRect& rect)

@@ -6,9 +6,9 @@
 #include "igarbageremovalparams.h"
 #include "iisolatedpointsremovalparams.h"
 #include "removegarbageimpl.h"
+#include "common/checkedregion.h"
 #include "common/runbyname.h"
 #include "toolset/garbagesizecalculator.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -77,12 +77,8 @@ void CGarbageRemovalTransformer::Transform(LObj::CPtr<IImage>& result, const IIm
         LObj::GenerateInternalError("garbageremovaltransformer", 31);
     }
     const IGarbageRemovalParams* removalParams = CheckCast<IGarbageRemovalParams>(params);
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    const LObj::CRect whole(0, 0, info->GetWidth(), info->GetHeight());
-    const LObj::CPtr<IRegion> region = GetRegionOrWholeImage(removalParams->GetRegion().Ptr(), whole);
-    if (!whole.IncludesRect(region->GetBoundingRect())) {
-        LObj::GenerateInternalError("garbageremovaltransformer", 36);
-    }
+    const LObj::CPtr<IRegion> region =
+        CheckedRegionOrWholeImage(image, removalParams->GetRegion().Ptr(), "garbageremovaltransformer", 36);
     // Every later step works on the image without its isolated points.
     LObj::CPtr<IImage> cleaned;
     RemoveIsolatedPointsInRegion(cleaned, image, region.Ptr());

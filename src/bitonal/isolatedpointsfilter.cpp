@@ -3,8 +3,8 @@
 #include "frame/registration.h"
 #include "iisolatedpointsremovalparams.h"
 #include "removeisolatedpointsimpl.h"
+#include "common/checkedregion.h"
 #include "common/runbyname.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -23,12 +23,8 @@ void CIsolatedPointsFilter::Transform(LObj::CPtr<IImage>& result, const IImage* 
         LObj::GenerateInternalError("isolatedpointsfilter", 37);
     }
     const IIsolatedPointsRemovalParams* removalParams = CheckCast<IIsolatedPointsRemovalParams>(params);
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    const LObj::CRect whole(0, 0, info->GetWidth(), info->GetHeight());
-    const LObj::CPtr<IRegion> region = GetRegionOrWholeImage(removalParams->GetRegion().Ptr(), whole);
-    if (!whole.IncludesRect(region->GetBoundingRect())) {
-        LObj::GenerateInternalError("isolatedpointsfilter", 44);
-    }
+    const LObj::CPtr<IRegion> region =
+        CheckedRegionOrWholeImage(image, removalParams->GetRegion().Ptr(), "isolatedpointsfilter", 44);
     const LObj::CPtr<CRemoveIsolatedPointsImpl> fetcher = new CRemoveIsolatedPointsImpl(image, region.Ptr());
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     result = services->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());

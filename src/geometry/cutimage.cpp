@@ -2,15 +2,10 @@
 #include "cutimage.h"
 #include <algorithm>
 #include <cstring>
-#include "toolset/objectmodel.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
 namespace {
-
-void TakeReader(const IImage* image, LObj::CPtr<IGrayImageReader>& reader) { GetGrayReader(image, reader); }
-void TakeReader(const IImage* image, LObj::CPtr<IRGBImageReader>& reader) { GetRGBReader(image, reader); }
 
 // One pixel, then copies of what is already written, doubling: a few block copies instead of a pixel loop.
 template <class TColor> void Fill(TColor* out, int count, const TColor& value)
@@ -23,44 +18,11 @@ template <class TColor> void Fill(TColor* out, int count, const TColor& value)
     }
 }
 
-} // namespace
-
-template <class TFetcher, class TReader, class TWriter, class TColor>
-CCutImage<TFetcher, TReader, TWriter, TColor>::CCutImage(const IImage* image, const IRegion* region, const TColor& fill)
-    : CCutImageBase(image, region), fillValue(fill)
+// Source pixels under the region line's runs, fill in the gaps, for the columns [left, right) of the source
+// row; out[0] is column left.
+template <class TColor>
+void CutRow(const TColor* source, const int16_t* line, TColor* out, int left, int right, const TColor& fill)
 {
-    rowsPerStrip = StripRows(static_cast<int>(sizeof(TColor)) * cutRect.Width());
-}
-
-template <class TFetcher, class TReader, class TWriter, class TColor>
-void CCutImage<TFetcher, TReader, TWriter, TColor>::Fetch(int row, TWriter* writer)
-{
-    LObj::CPtr<TReader> reader;
-    TakeReader(sourceImage.Ptr(), reader);
-    if (row < 0 || row >= cutRect.Height()) {
-        LObj::GenerateInternalError("cutimage", 28);
-    }
-    const bool rectangle = region->IsRectangle();
-    for (int r = StripBegin(row); r < StripEnd(row); r++) {
-        const int y = cutRect.top + r;
-        const TColor* source = reader->GetLine(y);
-        TColor* out = writer->GetLineBuffer(r);
-        if (rectangle) {
-            std::memcpy(out, source + cutRect.left, sizeof(TColor) * cutRect.Width());
-        } else {
-            CutRow(source, region->GetLine(y), out);
-        }
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(r);
-    }
-}
-
-// Source pixels under the region's runs, the fill value in the gaps; out[0] is column left.
-template <class TFetcher, class TReader, class TWriter, class TColor>
-void CCutImage<TFetcher, TReader, TWriter, TColor>::CutRow(const TColor* source, const int16_t* line, TColor* out) const
-{
-    const int left = cutRect.left;
-    const int right = cutRect.right;
     while (line[0] != RLE_END && line[1] <= left) {
         line += 2;
     }
@@ -72,7 +34,7 @@ void CCutImage<TFetcher, TReader, TWriter, TColor>::CutRow(const TColor* source,
             LObj::GenerateInternalError("cutimage", 59);
         }
         if (start > x) {
-            Fill(out + (x - left), start - x, fillValue);
+            Fill(out + (x - left), start - x, fill);
         }
         const int from = std::max(left, start);
         const int to = std::min(right, end);
@@ -80,11 +42,41 @@ void CCutImage<TFetcher, TReader, TWriter, TColor>::CutRow(const TColor* source,
         x = end;
     }
     if (x < right) {
-        Fill(out + (x - left), right - x, fillValue);
+        Fill(out + (x - left), right - x, fill);
     }
 }
 
-template class CCutImage<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>;
-template class CCutImage<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>;
+} // namespace
+
+template <class TColor>
+CCutImage<TColor>::CCutImage(const IImage* image, const IRegion* region, const TColor& fill)
+    : CCutImageBase(image, region), fillValue(fill)
+{
+    rowsPerStrip = CPixelTraits<TColor>::StripRows(cutRect.Width());
+}
+
+template <class TColor> void CCutImage<TColor>::Fetch(int row, typename CPixelTraits<TColor>::Writer* writer)
+{
+    const int top = cutRect.top;
+    const auto sourceRow = [top](int r) { return top + r; };
+    if (region->IsRectangle()) {
+        FetchStrip(
+            row, writer, "cutimage", 28,
+            [this](const TColor* source, TColor* out, int) {
+                std::memcpy(out, source + cutRect.left, sizeof(TColor) * cutRect.Width());
+            },
+            sourceRow);
+    } else {
+        FetchStrip(
+            row, writer, "cutimage", 28,
+            [this](const TColor* source, TColor* out, int r) {
+                CutRow(source, region->GetLine(cutRect.top + r), out, cutRect.left, cutRect.right, fillValue);
+            },
+            sourceRow);
+    }
+}
+
+template class CCutImage<CGrayColor>;
+template class CCutImage<CRGBColor>;
 
 } // namespace Image

@@ -4,23 +4,20 @@
 
 namespace Image {
 
-template <class TFetcher, class TReader, class TWriter, class TColor>
-class CCutImage : public TFetcher, public CCutImageBase {
+template <class TColor> class CCutImage : public CPixelTraits<TColor>::Fetcher, public CCutImageBase {
 public:
     // fill: the pixel written where the region does not cover the cut rectangle.
     CCutImage(const IImage* image, const IRegion* region, const TColor& fill);
-    void Fetch(int row, TWriter* writer) override;
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override;
 
 private:
-    void CutRow(const TColor* source, const int16_t* regionLine, TColor* out) const;
-
     TColor fillValue;
 };
 
-using CCutGrayImage = CCutImage<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>;
-using CCutRGBImage = CCutImage<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>;
+using CCutGrayImage = CCutImage<CGrayColor>;
+using CCutRGBImage = CCutImage<CRGBColor>;
 
-extern template class CCutImage<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>;
-extern template class CCutImage<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>;
+extern template class CCutImage<CGrayColor>;
+extern template class CCutImage<CRGBColor>;
 
 } // namespace Image

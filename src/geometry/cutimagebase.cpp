@@ -1,25 +1,18 @@
 // Common part of the cut fetchers.
 #include "cutimagebase.h"
-#include <algorithm>
-#include "toolset/objectmodel.h"
 
 namespace Image {
 
-CCutImageBase::CCutImageBase(const IImage* image, const IRegion* sourceRegion) : sourceImage(image)
+CCutImageBase::CCutImageBase(const IImage* image, const IRegion* sourceRegion)
+    : CSimpleTransformationBase(CheckedSource(image, "cutimagebase", 26))
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("cutimagebase", 26);
-    }
     // Tested before cloning, so that a missing region is reported rather than dereferenced.
     if (sourceRegion == nullptr) {
         LObj::GenerateInternalError("cutimagebase", 27);
     }
     region = sourceRegion->Clone();
-    const LObj::CPtr<IImageInfo> info = sourceImage->GetImageInfo();
-    sourceWidth = info->GetWidth();
-    sourceHeight = info->GetHeight();
     cutRect = region->GetBoundingRect();
-    if (!LObj::CRect(0, 0, sourceWidth, sourceHeight).IncludesRect(cutRect)) {
+    if (!LObj::CRect(0, 0, width, height).IncludesRect(cutRect)) {
         LObj::GenerateInternalError("cutimagebase", 31);
     }
     if (region->IsEmpty()) {
@@ -28,16 +21,7 @@ CCutImageBase::CCutImageBase(const IImage* image, const IRegion* sourceRegion) :
     if (cutRect.IsEmpty()) {
         LObj::GenerateInternalError("cutimagebase", 41);
     }
-    const LObj::CPtr<IImageInfoEditor> editor = CreateImageInfoEditor();
-    resultImageInfo = editor->CreateEditableCopy(info.Ptr(), false, false);
-    editor->SetSize(resultImageInfo.Ptr(), cutRect.Width(), cutRect.Height());
-}
-
-CCutImageBase::~CCutImageBase() = default;
-
-int CCutImageBase::StripEnd(int row) const
-{
-    return std::min(cutRect.Height(), StripBegin(row) + rowsPerStrip);
+    SetResultSize(cutRect.Width(), cutRect.Height());
 }
 
 } // namespace Image

@@ -4,8 +4,9 @@
 #include "cutimagerle.h"
 #include "frame/registration.h"
 #include "icutparams.h"
+#include "common/checkedregion.h"
+#include "common/lazyimage.h"
 #include "common/runbyname.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -19,36 +20,19 @@ void CCutTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image,
         LObj::GenerateInternalError("cuttransformer", 30);
     }
     const ICutParams* cutParams = CheckCast<ICutParams>(params);
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    const LObj::CRect whole(0, 0, info->GetWidth(), info->GetHeight());
-    const LObj::CPtr<IRegion> region = GetRegionOrWholeImage(cutParams->GetRegion().Ptr(), whole);
-    if (!whole.IncludesRect(region->GetBoundingRect())) {
-        LObj::GenerateInternalError("cuttransformer", 36);
-    }
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    const LObj::CPtr<IRegion> region =
+        CheckedRegionOrWholeImage(image, cutParams->GetRegion().Ptr(), "cuttransformer", 36);
     const CColor fill = cutParams->GetFillColor();
     switch (image->GetColority()) {
-    case C_BW: {
-        const LObj::CPtr<CCutImageRLE> fetcher = new CCutImageRLE(image, region.Ptr(), fill.IsLight == 0);
-        result = services->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    case C_BW:
+        result = LazyImage(new CCutImageRLE(image, region.Ptr(), fill.IsLight == 0));
         break;
-    }
-    case C_Gray: {
-        CGrayColor value;
-        value.Value = fill.InkDensity;
-        const LObj::CPtr<CCutGrayImage> fetcher = new CCutGrayImage(image, region.Ptr(), value);
-        result = services->CreateGrayImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    case C_Gray:
+        result = LazyImage(new CCutGrayImage(image, region.Ptr(), CGrayColor{ fill.InkDensity }));
         break;
-    }
-    case C_RGB: {
-        CRGBColor value;
-        value.Blue = fill.Blue;
-        value.Green = fill.Green;
-        value.Red = fill.Red;
-        const LObj::CPtr<CCutRGBImage> fetcher = new CCutRGBImage(image, region.Ptr(), value);
-        result = services->CreateRGBImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    case C_RGB:
+        result = LazyImage(new CCutRGBImage(image, region.Ptr(), CRGBColor{ fill.Blue, fill.Green, fill.Red }));
         break;
-    }
     default:
         LObj::GenerateInternalError("cuttransformer", 68);
     }

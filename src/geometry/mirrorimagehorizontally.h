@@ -15,34 +15,22 @@ template <class TColor> void ReversePixelsScalar(const TColor* source, TColor* o
     }
 }
 
-template <class TFetcher, class TReader, class TWriter, class TColor>
-class CMirrorImageHorizontally : public TFetcher, public CSimpleTransformationBase {
+template <class TColor>
+class CMirrorImageHorizontally : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
     explicit CMirrorImageHorizontally(const IImage* image) : CSimpleTransformationBase(image)
     {
-        rowsPerStrip = StripRows(static_cast<int>(sizeof(TColor)) * width);
+        rowsPerStrip = CPixelTraits<TColor>::StripRows(width);
     }
 
-    void Fetch(int row, TWriter* writer) override
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
     {
-        LObj::CPtr<TReader> reader;
-        GetImageReader(source.Ptr(), reader);
-        if (row < 0 || row >= height) {
-            LObj::GenerateInternalError("mirrorimagehorizontally", 45);
-            return;
-        }
-        CheckedPointer(writer);
-        for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-            ReversePixels(reader->GetLine(y), writer->GetLineBuffer(y), width);
-            reader->ReleaseLine(y);
-            writer->ReleaseLine(y);
-        }
+        FetchStrip(row, writer, "mirrorimagehorizontally", 45,
+            [this](const TColor* source, TColor* out, int) { ReversePixels(source, out, width); });
     }
 };
 
-typedef CMirrorImageHorizontally<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>
-    CMirrorGrayImageHorizontally;
-typedef CMirrorImageHorizontally<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>
-    CMirrorRGBImageHorizontally;
+typedef CMirrorImageHorizontally<CGrayColor> CMirrorGrayImageHorizontally;
+typedef CMirrorImageHorizontally<CRGBColor> CMirrorRGBImageHorizontally;
 
 } // namespace Image

@@ -24,18 +24,8 @@ CMirrorImageHorizontallyRLE::CMirrorImageHorizontallyRLE(const IImage* image) : 
 
 void CMirrorImageHorizontallyRLE::Fetch(int row, IRLEImageWriter* writer)
 {
-    const LObj::CPtr<IRLEImageReader> reader = GetRLEReader(source.Ptr());
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError("mirrorimagehorizontallyrle", 31);
-        return;
-    }
-    CheckedPointer(writer);
-    for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-        int16_t* out = writer->GetLineBuffer(y);
-        writer->SetLineEnd(y, MirrorRLELine(reader->GetLine(y), width, out));
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
-    }
+    FetchStrip(row, writer, "mirrorimagehorizontallyrle", 31,
+        [this](const int16_t* line, int16_t* out, int) { return MirrorRLELine(line, width, out); });
 }
 
 } // namespace Image

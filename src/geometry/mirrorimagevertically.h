@@ -6,30 +6,21 @@
 
 namespace Image {
 
-template <class TFetcher, class TReader, class TWriter, class TColor>
-class CMirrorImageVertically : public TFetcher, public CSimpleTransformationBase {
+template <class TColor>
+class CMirrorImageVertically : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
     explicit CMirrorImageVertically(const IImage* image) : CSimpleTransformationBase(image) {}
 
-    void Fetch(int row, TWriter* writer) override
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
     {
-        LObj::CPtr<TReader> reader;
-        GetImageReader(source.Ptr(), reader);
-        if (row < 0 || row >= height) {
-            LObj::GenerateInternalError("mirrorimagevertically", 42);
-            return;
-        }
-        const int y = height - 1 - row;
-        const TColor* line = reader->GetLine(y);
-        std::memcpy(CheckedPointer(writer)->GetLineBuffer(row), line, sizeof(TColor) * width);
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(row);
+        FetchStrip(
+            row, writer, "mirrorimagevertically", 42,
+            [this](const TColor* source, TColor* out, int) { std::memcpy(out, source, sizeof(TColor) * width); },
+            [this](int y) { return height - 1 - y; });
     }
 };
 
-typedef CMirrorImageVertically<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>
-    CMirrorGrayImageVertically;
-typedef CMirrorImageVertically<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>
-    CMirrorRGBImageVertically;
+typedef CMirrorImageVertically<CGrayColor> CMirrorGrayImageVertically;
+typedef CMirrorImageVertically<CRGBColor> CMirrorRGBImageVertically;
 
 } // namespace Image

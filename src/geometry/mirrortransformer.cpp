@@ -7,28 +7,22 @@
 #include "mirrorimagehorizontallyrle.h"
 #include "mirrorimagevertically.h"
 #include "mirrorimageverticallyrle.h"
+#include "common/lazyimage.h"
 #include "common/runbyname.h"
 
 namespace Image {
 
 namespace {
 
-// The lazy image over a new fetcher, made by the image services' maker of its colority.
-template <class TFetcher, class TMake> LObj::CPtr<IImage> LazyImage(const IImage* image, IImageServices* services, TMake make)
-{
-    const LObj::CPtr<TFetcher> fetcher = new TFetcher(image);
-    return (services->*make)(fetcher->GetResultImageInfo(), fetcher.Ptr());
-}
-
 // The image mirrored in the direction; another direction is an internal error at the colority's line.
-template <class THorizontal, class TVertical, class TMake>
-LObj::CPtr<IImage> MirrorImage(const IImage* image, int direction, IImageServices* services, TMake make, int otherLine)
+template <class THorizontal, class TVertical>
+LObj::CPtr<IImage> MirrorImage(const IImage* image, int direction, int otherLine)
 {
     if (direction == 0) {
-        return LazyImage<THorizontal>(image, services, make);
+        return LazyImage(new THorizontal(image));
     }
     if (direction == 1) {
-        return LazyImage<TVertical>(image, services, make);
+        return LazyImage(new TVertical(image));
     }
     LObj::GenerateInternalError("mirrortransformer", otherLine);
     return nullptr;
@@ -49,19 +43,15 @@ void CMirrorTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* ima
     }
     const int direction = CheckCast<IMirrorParams>(params)->GetDirection();
     AppendConverter(converters, this, image, params);
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     switch (image->GetColority()) {
     case C_BW:
-        result = MirrorImage<CMirrorImageHorizontallyRLE, CMirrorImageVerticallyRLE>(image, direction, services.Ptr(),
-            &IImageServices::CreateBWImage, 80);
+        result = MirrorImage<CMirrorImageHorizontallyRLE, CMirrorImageVerticallyRLE>(image, direction, 80);
         break;
     case C_Gray:
-        result = MirrorImage<CMirrorGrayImageHorizontally, CMirrorGrayImageVertically>(image, direction, services.Ptr(),
-            &IImageServices::CreateGrayImage, 65);
+        result = MirrorImage<CMirrorGrayImageHorizontally, CMirrorGrayImageVertically>(image, direction, 65);
         break;
     case C_RGB:
-        result = MirrorImage<CMirrorRGBImageHorizontally, CMirrorRGBImageVertically>(image, direction, services.Ptr(),
-            &IImageServices::CreateRGBImage, 50);
+        result = MirrorImage<CMirrorRGBImageHorizontally, CMirrorRGBImageVertically>(image, direction, 50);
         break;
     default:
         LObj::GenerateInternalError("mirrortransformer", 85);

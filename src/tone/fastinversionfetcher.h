@@ -5,39 +5,24 @@
 
 namespace Image {
 
-template <class TFetcher, class TReader, class TWriter, class TColor>
-class CFastInversionFetcher : public TFetcher, public CSimpleTransformationBase {
+template <class TColor>
+class CFastInversionFetcher : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
-    explicit CFastInversionFetcher(const IImage* source) :
-        CSimpleTransformationBase(source),
-        bytesPerRow(static_cast<int>(sizeof(TColor)) * width)
+    explicit CFastInversionFetcher(const IImage* source) : CSimpleTransformationBase(source)
     {
-        rowsPerStrip = StripRows(bytesPerRow);
+        rowsPerStrip = CPixelTraits<TColor>::StripRows(width);
     }
 
-    void Fetch(int row, TWriter* writer) override
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
     {
-        if (row < 0 || row >= height) {
-            LObj::GenerateInternalError("fastinversionfetcher", 46);
-            return;
-        }
-        LObj::CPtr<TReader> reader;
-        GetImageReader(source.Ptr(), reader);
-        CheckedPointer(writer);
-        for (int y = StripBegin(row); y < StripEnd(row); ++y) {
-            const TColor* sourceRow = reader->GetLine(y);
-            TColor* out = writer->GetLineBuffer(y);
-            InvertBytes(reinterpret_cast<const uint8_t*>(sourceRow), reinterpret_cast<uint8_t*>(out), bytesPerRow);
-            reader->ReleaseLine(y);
-            writer->ReleaseLine(y);
-        }
+        FetchStrip(row, writer, "fastinversionfetcher", 46, [this](const TColor* source, TColor* out, int) {
+            InvertBytes(reinterpret_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(out),
+                static_cast<int>(sizeof(TColor)) * width);
+        });
     }
-
-private:
-    int bytesPerRow;
 };
 
-typedef CFastInversionFetcher<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor> CFastGrayInversionFetcher;
-typedef CFastInversionFetcher<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor> CFastRGBInversionFetcher;
+typedef CFastInversionFetcher<CGrayColor> CFastGrayInversionFetcher;
+typedef CFastInversionFetcher<CRGBColor> CFastRGBInversionFetcher;
 
 } // namespace Image

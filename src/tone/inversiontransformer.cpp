@@ -3,8 +3,8 @@
 #include "fastinversionfetcher.h"
 #include "frame/registration.h"
 #include "iinversionparams.h"
-#include "toolset/objectmodel.h"
-#include "common/runbyname.h"
+#include "common/checkedregion.h"
+#include "common/lazyimage.h"
 #include "toolset/invert.h"
 #include "toolset/invertrle.h"
 
@@ -13,18 +13,14 @@ namespace Image {
 namespace {
 
 // Gray and RGB: the whole-row fetcher without a region, the region fetcher with one.
-template <class TFetcher, class TFast, class TRegion>
-LObj::CPtr<TFetcher> MakeFetcher(const IImage* image, const IRegion* paramRegion, const LObj::CRect& whole, int outsideLine)
+template <class TColor>
+LObj::CPtr<IImage> InvertImage(const IImage* image, const IRegion* paramRegion, int outsideLine)
 {
     if (paramRegion == nullptr) {
-        return LObj::CPtr<TFetcher>(new TFast(image));
+        return LazyImage(new CFastInversionFetcher<TColor>(image));
     }
-    const LObj::CPtr<IRegion> region = GetRegionOrWholeImage(paramRegion, whole);
-    if (!whole.IncludesRect(region->GetBoundingRect())) {
-        LObj::GenerateInternalError("inversiontransformer", outsideLine);
-        return nullptr;
-    }
-    return LObj::CPtr<TFetcher>(new TRegion(image, region.Ptr()));
+    const LObj::CPtr<IRegion> region = CheckedRegionOrWholeImage(image, paramRegion, "inversiontransformer", outsideLine);
+    return LazyImage(new CInvert<TColor>(image, region.Ptr()));
 }
 
 } // namespace
@@ -36,35 +32,19 @@ void CInversionTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* 
         LObj::GenerateInternalError("inversiontransformer", 25);
         return;
     }
-    const IInversionParams* inversionParams = CheckCast<IInversionParams>(params);
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    const LObj::CRect whole(0, 0, info->GetWidth(), info->GetHeight());
-    const LObj::CPtr<IRegion> paramRegion = inversionParams->GetRegion();
+    const LObj::CPtr<IRegion> paramRegion = CheckCast<IInversionParams>(params)->GetRegion();
     switch (image->GetColority()) {
-    case C_RGB: {
-        const auto fetcher =
-            MakeFetcher<IRGBImageFetcher, CFastRGBInversionFetcher, CInvertRGB>(image, paramRegion.Ptr(), whole, 42);
-        result = services->CreateRGBImage(info.Ptr(), fetcher.Ptr());
+    case C_RGB:
+        result = InvertImage<CRGBColor>(image, paramRegion.Ptr(), 42);
         break;
-    }
-    case C_Gray: {
-        const auto fetcher =
-            MakeFetcher<IGrayImageFetcher, CFastGrayInversionFetcher, CInvertGray>(image, paramRegion.Ptr(), whole, 59);
-        result = services->CreateGrayImage(info.Ptr(), fetcher.Ptr());
+    case C_Gray:
+        result = InvertImage<CGrayColor>(image, paramRegion.Ptr(), 59);
         break;
-    }
-    case C_BW: {
+    case C_BW:
         // Without a region the whole image is inverted, as a rectangle over it.
-        const LObj::CPtr<IRegion> region = GetRegionOrWholeImage(paramRegion.Ptr(), whole);
-        if (!whole.IncludesRect(region->GetBoundingRect())) {
-            LObj::GenerateInternalError("inversiontransformer", 70);
-            return;
-        }
-        const LObj::CPtr<CInvertRLE> fetcher = new CInvertRLE(image, region.Ptr());
-        result = services->CreateBWImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+        result = LazyImage(new CInvertRLE(image,
+            CheckedRegionOrWholeImage(image, paramRegion.Ptr(), "inversiontransformer", 70).Ptr()));
         break;
-    }
     default:
         LObj::GenerateInternalError("inversiontransformer", 78);
         return;

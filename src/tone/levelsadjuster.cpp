@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include "toolset/objectmodel.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -59,29 +57,15 @@ void BuildLevelsTable(const ILevelsAdjustmentParams* params, uint8_t table[256])
     }
 }
 
-template <class TReader, class TWriter, class TFetcher>
-CLevelsAdjuster<TReader, TWriter, TFetcher>::CLevelsAdjuster(const IImage* image,
-    const ILevelsAdjustmentParams* params) :
-    params(params)
+namespace {
+
+const IImage* CheckedLevelsSource(const IImage* image)
 {
     if (image == nullptr || image->GetColority() == C_BW) {
         LObj::GenerateInternalError("levelsadjuster", 73);
     }
-    GetImageReader(image, reader);
-    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-    width = info->GetWidth();
-    height = info->GetHeight();
-    if (params != nullptr) {
-        CheckLevelsAdjustmentParams(params);
-    } else {
-        this->params = CreateObject<ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
-    }
-    BuildLevelsTable(this->params.Ptr(), table);
-    constexpr bool gray = std::is_same<TReader, IGrayImageReader>::value;
-    rowsPerStrip = gray ? GrayStripRows(width) : RGBStripRows(width);
+    return image;
 }
-
-namespace {
 
 // Eight lookups per step, read and written as one 64-bit word each.
 void MapBytes(const uint8_t* source, uint8_t* target, int count, const uint8_t* table)
@@ -113,47 +97,50 @@ void MapChannel(const uint8_t* source, uint8_t* target, int width, int byteIndex
 
 } // namespace
 
-template <class TReader, class TWriter, class TFetcher>
-void CLevelsAdjuster<TReader, TWriter, TFetcher>::Fetch(int row, TWriter* writer)
+template <class TColor>
+CLevelsAdjuster<TColor>::CLevelsAdjuster(const IImage* image, const ILevelsAdjustmentParams* params) :
+    CSimpleTransformationBase(CheckedLevelsSource(image)), params(params)
 {
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError("levelsadjuster", 112);
+    // The reader is taken here too, so that an image of the other colority fails at once.
+    LObj::CPtr<typename CPixelTraits<TColor>::Reader> reader;
+    GetImageReader(image, reader);
+    if (params != nullptr) {
+        CheckLevelsAdjustmentParams(params);
+    } else {
+        this->params = CreateObject<ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
     }
-    CheckedPointer(writer);
-    constexpr bool gray = std::is_same<TReader, IGrayImageReader>::value;
-    // Gray bytes are ink densities: looked up at brightness 255 - d and stored as 255 minus the result.
-    uint8_t inkTable[256];
-    if (gray) {
+    BuildLevelsTable(this->params.Ptr(), table);
+    if (CPixelTraits<TColor>::Colority == C_Gray) {
+        // Gray bytes are ink densities: looked up at brightness 255 - d and stored as 255 minus the result.
+        uint8_t brightness[256];
+        std::memcpy(brightness, table, sizeof(table));
         for (int d = 0; d < 256; ++d) {
-            inkTable[d] = static_cast<uint8_t>(255 - table[255 - d]);
+            table[d] = static_cast<uint8_t>(255 - brightness[255 - d]);
         }
     }
-    const int begin = row / rowsPerStrip * rowsPerStrip;
-    const int end = std::min(begin + rowsPerStrip, height);
-    for (int y = begin; y < end; ++y) {
-        int channel = LC_All;
-        if (!gray) {
-            channel = params->GetChannel();
-            if (static_cast<unsigned>(channel) > LC_All) {
-                LObj::GenerateInternalError("levelsadjuster", 129);
-            }
+    rowsPerStrip = CPixelTraits<TColor>::StripRows(width);
+}
+
+template <class TColor> void CLevelsAdjuster<TColor>::Fetch(int row, typename CPixelTraits<TColor>::Writer* writer)
+{
+    constexpr bool gray = CPixelTraits<TColor>::Colority == C_Gray;
+    const int channel = gray ? static_cast<int>(LC_All) : static_cast<int>(params->GetChannel());
+    FetchStrip(row, writer, "levelsadjuster", 112, [&](const TColor* sourceRow, TColor* outRow, int) {
+        if (static_cast<unsigned>(channel) > LC_All) {
+            LObj::GenerateInternalError("levelsadjuster", 129);
         }
-        const uint8_t* source = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
-        uint8_t* target = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
-        if (gray) {
-            MapBytes(source, target, width, inkTable);
-        } else if (channel == LC_All) {
-            MapBytes(source, target, 3 * width, table);
+        const uint8_t* source = reinterpret_cast<const uint8_t*>(sourceRow);
+        uint8_t* target = reinterpret_cast<uint8_t*>(outRow);
+        if (channel == LC_All) {
+            MapBytes(source, target, static_cast<int>(sizeof(TColor)) * width, table);
         } else {
             // Red is the third byte of a pixel, blue the first.
             MapChannel(source, target, width, 2 - channel, table);
         }
-        reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
-    }
+    });
 }
 
-template class CLevelsAdjuster<IGrayImageReader, IGrayImageWriter, IGrayImageFetcher>;
-template class CLevelsAdjuster<IRGBImageReader, IRGBImageWriter, IRGBImageFetcher>;
+template class CLevelsAdjuster<CGrayColor>;
+template class CLevelsAdjuster<CRGBColor>;
 
 } // namespace Image

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "ilevelsadjustmentparams.h"
+#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -12,27 +13,24 @@ void CheckLevelsAdjustmentParams(const ILevelsAdjustmentParams* params);
 // Entry i = the output brightness for input brightness i.
 void BuildLevelsTable(const ILevelsAdjustmentParams* params, uint8_t table[256]);
 
-template <class TReader, class TWriter, class TFetcher> class CLevelsAdjuster : public TFetcher {
+template <class TColor> class CLevelsAdjuster : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
     // A null parameter object stands for the defaults.
     CLevelsAdjuster(const IImage* image, const ILevelsAdjustmentParams* params);
 
     // Writes every row of the strip holding row.
-    void Fetch(int row, TWriter* writer) override;
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override;
 
 private:
-    LObj::CPtr<TReader> reader;
-    int width = 0;
-    int height = 0;
     LObj::CPtr<const ILevelsAdjustmentParams> params;
+    // Gray: by ink density; RGB: by brightness.
     uint8_t table[256];
-    int rowsPerStrip = 1;
 };
 
-typedef CLevelsAdjuster<IGrayImageReader, IGrayImageWriter, IGrayImageFetcher> CGrayLevelsAdjuster;
-typedef CLevelsAdjuster<IRGBImageReader, IRGBImageWriter, IRGBImageFetcher> CRGBLevelsAdjuster;
+typedef CLevelsAdjuster<CGrayColor> CGrayLevelsAdjuster;
+typedef CLevelsAdjuster<CRGBColor> CRGBLevelsAdjuster;
 
-extern template class CLevelsAdjuster<IGrayImageReader, IGrayImageWriter, IGrayImageFetcher>;
-extern template class CLevelsAdjuster<IRGBImageReader, IRGBImageWriter, IRGBImageFetcher>;
+extern template class CLevelsAdjuster<CGrayColor>;
+extern template class CLevelsAdjuster<CRGBColor>;
 
 } // namespace Image

@@ -3,6 +3,7 @@
 #include "frame/registration.h"
 #include "levelsadjuster.h"
 #include "toolset/objectmodel.h"
+#include "common/lazyimage.h"
 #include "common/runbyname.h"
 
 namespace Image {
@@ -19,21 +20,16 @@ void CLevelsAdjustmentTransformer::Transform(LObj::CPtr<IImage>& result, const I
     if (levels == nullptr) {
         LObj::ReportFailedCast();
     }
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     switch (image->GetColority()) {
     case C_BW:
         result = const_cast<IImage*>(image);
         break;
-    case C_Gray: {
-        const LObj::CPtr<CGrayLevelsAdjuster> fetcher = new CGrayLevelsAdjuster(image, levels);
-        result = services->CreateGrayImage(image->GetImageInfo().Ptr(), fetcher.Ptr());
+    case C_Gray:
+        result = LazyImage(new CGrayLevelsAdjuster(image, levels));
         break;
-    }
-    case C_RGB: {
-        const LObj::CPtr<CRGBLevelsAdjuster> fetcher = new CRGBLevelsAdjuster(image, levels);
-        result = services->CreateRGBImage(image->GetImageInfo().Ptr(), fetcher.Ptr());
+    case C_RGB:
+        result = LazyImage(new CRGBLevelsAdjuster(image, levels));
         break;
-    }
     default:
         LObj::GenerateInternalError("levelsadjustmenttransformer", 39);
     }
