@@ -30,8 +30,8 @@
     ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer) \
     PENDING(L"Image.BWPixelReplacementParams") \
     PENDING(L"Image.BWPixelReplacementTransformer") \
-    PENDING(L"Image.CannyEdgeDetectionParams") \
-    PENDING(L"Image.CannyEdgeDetector") \
+    ROW(L"Image.CannyEdgeDetectionParams", CCannyEdgeDetectionParams) \
+    ROW(L"Image.CannyEdgeDetector", CCannyEdgeDetector) \
     PENDING(L"Image.ChineeseMatrixTransformer") \
     PENDING(L"Image.ChineeseMatrixTransformerParams") \
     PENDING(L"Image.Colorclusterizator") \
@@ -68,7 +68,7 @@
     PENDING(L"Image.GaborFilteringTransformer") \
     ROW(L"Image.GarbageRemovalParams", CGarbageRemovalParams) \
     ROW(L"Image.GarbageRemovalTransformer", CGarbageRemovalTransformer) \
-    PENDING(L"Image.GaussSmoothingIntegerCalculationsTransformer") \
+    ROW(L"Image.GaussSmoothingIntegerCalculationsTransformer", CGaussSmoothingIntegerCalculationsTransformer) \
     ROW(L"Image.GaussSmoothingParams", CGaussSmoothingParams) \
     ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer) \
     PENDING(L"Image.FrequencyParamsCreator") \
@@ -80,7 +80,7 @@
     PENDING(L"Image.ImagePreprocessor") \
     PENDING(L"Image.ImagePreprocessorParams") \
     PENDING(L"Image.HistogramEqualizationTransformer") \
-    PENDING(L"Image.GradientMagnitudeCalculator") \
+    ROW(L"Image.GradientMagnitudeCalculator", CGradientMagnitudeCalculator) \
     ROW(L"Image.InversionParams", CInversionParams) \
     ROW(L"Image.InversionTransformer", CInversionTransformer) \
     ROW(L"Image.IsolatedPointsFilter", CIsolatedPointsFilter) \
@@ -137,8 +137,8 @@
     PENDING(L"Image.Private.RQSPreprocessor") \
     PENDING(L"Image.WatermarkRetrievalTransformer") \
     PENDING(L"Image.PorousWatermarkRetrievalTransformerClass") \
-    PENDING(L"Image.ZeroCrossEdgeDetector") \
-    PENDING(L"Image.ZeroCrossEdgeDetectorParams") \
+    ROW(L"Image.ZeroCrossEdgeDetector", CZeroCrossEdgeDetector) \
+    ROW(L"Image.ZeroCrossEdgeDetectorParams", CZeroCrossEdgeDetectorParams) \
 
 
 namespace Tessel {
