@@ -59,7 +59,7 @@
     PENDING(L"Image.DoublePageSplitParamsClass") \
     PENDING(L"Image.DoublePageSplitResult") \
     PENDING(L"Image.DoublePageSplitTestTransformer") \
-    PENDING(L"Image.DownscaleTwiceWithSmoothingTransformer") \
+    ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer) \
     PENDING(L"Image.DewarpTransformer") \
     PENDING(L"Image.FastHoughTransformerTransformer") \
     PENDING(L"Image.FastMedianTransformer") \
@@ -109,16 +109,16 @@
     PENDING(L"Image.PixelUpscalerParams") \
     PENDING(L"Image.ProjectiveTransformation") \
     PENDING(L"Image.ProjectiveTransformationParams") \
-    PENDING(L"Image.ResolutionAdjustment") \
-    PENDING(L"Image.ResolutionAdjustmentParams") \
+    ROW(L"Image.ResolutionAdjustment", CResolutionAdjuster) \
+    ROW(L"Image.ResolutionAdjustmentParams", CResolutionAdjustmentParams) \
     PENDING(L"Image.RLEStrokesContractionParams") \
     PENDING(L"Image.RLEStrokesContractionTransformer") \
     PENDING(L"Image.RLEStrokesExpansionParams") \
     PENDING(L"Image.RLEStrokesExpansionTransformer") \
     PENDING(L"Image.RLEStrokesFilter") \
     PENDING(L"Image.RLEStrokesFiltrationParams") \
-    PENDING(L"Image.ScaleDownTwiceParams") \
-    PENDING(L"Image.ScaleDownTwiceTransformer") \
+    ROW(L"Image.ScaleDownTwiceParams", CScaleDownTwiceParams) \
+    ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer) \
     PENDING(L"Image.ShadowsHighlightsParams") \
     PENDING(L"Image.ShadowsHighlightsTransformer") \
     PENDING(L"Image.HalvardFrameRemover") \
@@ -126,7 +126,7 @@
     PENDING(L"Image.SigmaFilterParams") \
     PENDING(L"Image.SkewParams") \
     PENDING(L"Image.SkewTransformer") \
-    PENDING(L"Image.StretchTwiceTransformer") \
+    ROW(L"Image.StretchTwiceTransformer", CStretchTwiceTransformer) \
     ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer) \
     PENDING(L"Image.UnsharpMaskFilter") \
     PENDING(L"Image.UnsharpMaskParams") \

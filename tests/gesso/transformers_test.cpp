@@ -128,6 +128,32 @@ TEST(StretchTransformer, AreaAveragingAndBilinearMatchTheirFormulas)
         ReadPixels(MakeGrayImage(2, 1, {3, 15}).Ptr()));
 }
 
+TEST(StretchTransformer, ExactHalvesInIntegersGiveTheAreaMeanBytes)
+{
+    // The integer road of even sides against the double formula: floor(sum / 4 + 0.5), every colority.
+    for (int colority : {Image::C_BW, Image::C_Gray, Image::C_RGB}) {
+        for (const CSize& size : {CSize(2, 2), CSize(64, 10), CSize(302, 38)}) {
+            const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, size.Width, size.Height, size.Width);
+            const CPixels in = ReadPixels(source.Ptr());
+            CPixels expected = MakePixels(colority, size.Width / 2, size.Height / 2);
+            for (int y = 0; y < expected.Height; ++y) {
+                for (int x = 0; x < expected.Width; ++x) {
+                    for (int c = 0; c < in.Channels(); ++c) {
+                        const int one = colority == Image::C_BW ? 255 : 1;
+                        const double sum = one * (in.At(2 * x, 2 * y, c) + in.At(2 * x + 1, 2 * y, c)
+                            + in.At(2 * x, 2 * y + 1, c) + in.At(2 * x + 1, 2 * y + 1, c));
+                        const double v = std::floor(sum / 4 + 0.5);
+                        expected.At(x, y, c) = static_cast<uint8_t>(colority == Image::C_BW ? v >= 127.5 : v);
+                    }
+                }
+            }
+            EXPECT_SAME_PIXELS(ReadPixels(Apply(L"Image.StretchTransformer", source.Ptr(),
+                                   StretchToSize(size.Width / 2, size.Height / 2, 0).Ptr()).Ptr()),
+                expected);
+        }
+    }
+}
+
 TEST(StretchTransformer, BitonalTakesTheCoveredMajorityOrTheNearestPixel)
 {
     const LObj::CPtr<Image::IImage> source = MakeBWImage({"##..#.", "#...##", "......", "###..."});

@@ -134,6 +134,25 @@ std::vector<CTap> Taps(int m, int n)
     return taps;
 }
 
+// Exact halving by area in integers: each result value is the mean of a 2 x 2 block, and
+// (a + b + c + d + 2) >> 2 is floor(mean + 0.5), the bytes of the double road.
+void HalveByArea(const CPlane& in, CPlane& out, bool bitonal)
+{
+    const int c = in.Channels;
+    const int bytes = out.Width * c;
+    for (int y = 0; y < out.Height; ++y) {
+        const uint8_t* top = in.Row(2 * y);
+        const uint8_t* bottom = in.Row(2 * y + 1);
+        uint8_t* to = out.Row(y);
+        for (int k = 0; k < bytes; ++k) {
+            const int x = k / c * 2 * c + k % c;
+            const int v = (top[x] + top[x + c] + bottom[x] + bottom[x + c] + 2) >> 2;
+            // Bitonal planes hold 255 for black: two black pixels of four give 128, at least half.
+            to[k] = static_cast<uint8_t>(bitonal ? (v >= 128 ? 255 : 0) : v);
+        }
+    }
+}
+
 CPlane Stretch(const CPlane& in, const CSize& size, int mode, bool bitonal)
 {
     CPlane out;
@@ -143,6 +162,10 @@ CPlane Stretch(const CPlane& in, const CSize& size, int mode, bool bitonal)
     out.Data.assign(static_cast<size_t>(size.Width) * size.Height * in.Channels, 0);
     if (in.Width == 0 || in.Height == 0) {
         return out; // nothing to sample: white
+    }
+    if (mode == 0 && in.Width == 2 * size.Width && in.Height == 2 * size.Height) {
+        HalveByArea(in, out, bitonal);
+        return out;
     }
     if (mode == 0) {
         const std::vector<double> averages = AreaAverage(in, size);
