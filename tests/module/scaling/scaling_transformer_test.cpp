@@ -12,6 +12,7 @@
 #include "support/testimages.h"
 #include "support/testmodule.h"
 #include "support/testreports.h"
+#include "support/transformertest.h"
 
 using namespace TestSupport;
 
@@ -151,30 +152,27 @@ LObj::CPtr<Image::IImage> WithResolution(const Image::IImage* image, int xRes, i
     return copy;
 }
 
-// Reads a lazy result in both orders: the same rows, whatever strip is made first.
-void ExpectSameBothWays(const Image::IImage* result, const CPixels& expected)
-{
-    EXPECT_SAME_PIXELS(ReadPixels(result), expected);
-    EXPECT_SAME_PIXELS(ReadPixelsBackwards(result), expected);
-}
-
 } // namespace
 
 TEST_F(Scaling, BitonalHalvingFollowsTheCountRule)
 {
     const struct {
         int Width, Height;
-    } sizes[] = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 5, 3 }, { 64, 40 }, { 301, 77 }, { 1000, 3 } };
+    } sizes[] = { { 1, 1 }, { 1, 9 }, { 9, 1 }, { 5, 3 }, { 64, 40 }, { 301, 77 }, { 1000, 3 }, { 30001, 41 } };
     for (int count = 1; count <= 4; ++count) {
         for (const auto& size : sizes) {
             for (int percent : { 10, 50, 90 }) {
+                // The wide page, whose strips are a few rows high, once.
+                if (size.Width > 10000 && (count != 2 || percent != 50)) {
+                    continue;
+                }
                 SCOPED_TRACE(::testing::Message() << "count " << count << ", " << size.Width << "x" << size.Height
                                                   << ", " << percent << "%");
                 const CPixels source = Sparse(size.Width, size.Height, size.Width * 7 + percent, percent);
-                const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(ImageFromPixels(source).Ptr(), 5);
-                const LObj::CPtr<Image::IImage> result = Run(ScaleDown, lazy.Ptr(), Count(count).Ptr());
-                ExpectSameBothWays(result.Ptr(), HalvedByCount(source, count));
-                EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+                const auto params = Count(count);
+                const CPixels result = ExpectStripInvariant(ImageFromPixels(source).Ptr(),
+                    [&](const Image::IImage* image) { return Run(ScaleDown, image, params.Ptr()); });
+                EXPECT_SAME_PIXELS(result, HalvedByCount(source, count));
             }
         }
     }
@@ -252,8 +250,8 @@ TEST_F(Scaling, SmoothedHalvingFollowsTheRowPasses)
         for (const auto& size : sizes) {
             SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << size.Width << "x" << size.Height);
             const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, size.Width, size.Height, size.Height);
-            const LObj::CPtr<Image::IImage> result = Run(Smoothed, source.Ptr());
-            ExpectSameBothWays(result.Ptr(), SmoothedHalf(ReadPixels(source.Ptr())));
+            const CPixels result = ExpectStripInvariant(source.Ptr(), [](const Image::IImage* image) { return Run(Smoothed, image); });
+            EXPECT_SAME_PIXELS(result, SmoothedHalf(ReadPixels(source.Ptr())));
         }
     }
     // A uniform image stays uniform, edges included: (15 * 100 * 274) >> 12 = 100.
@@ -288,15 +286,14 @@ TEST_F(Scaling, DoublingFollowsTheKernels)
 {
     const struct {
         int Width, Height;
-    } sizes[] = { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 5, 3 }, { 2, 2 }, { 4, 4 }, { 97, 31 } };
+    } sizes[] = { { 1, 1 }, { 1, 7 }, { 7, 1 }, { 5, 3 }, { 2, 2 }, { 4, 4 }, { 97, 31 }, { 16256, 6 }, { 10001, 5 } };
     for (int colority : { Image::C_Gray, Image::C_RGB }) {
         for (const auto& size : sizes) {
+            // The widest rows make strips of a few rows, one of them starting at an odd row.
             SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << size.Width << "x" << size.Height);
             const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, size.Width, size.Height, size.Width);
-            const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(source.Ptr(), 2);
-            const LObj::CPtr<Image::IImage> result = Run(StretchTwice, lazy.Ptr());
-            ExpectSameBothWays(result.Ptr(), Doubled(ReadPixels(source.Ptr())));
-            EXPECT_EQ(Gesso::Test::GetHeldRowCount(lazy.Ptr()), 0);
+            const CPixels result = ExpectStripInvariant(source.Ptr(), [](const Image::IImage* image) { return Run(StretchTwice, image); });
+            EXPECT_SAME_PIXELS(result, Doubled(ReadPixels(source.Ptr())));
         }
     }
     // The even row of (0, 255, 0, 0, 0, 0): 154 beside the 255, 0 where the sum is negative.
