@@ -1,27 +1,21 @@
 // The whole-image inversion fetcher of gray and RGB images: every row inverted as one run of bytes.
 #pragma once
+#include "common/rowfetcher.h"
 #include "toolset/invertrow.h"
-#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
-template <class TColor>
-class CFastInversionFetcher : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
-public:
-    explicit CFastInversionFetcher(const IImage* source) : CSimpleTransformationBase(source)
+struct CInversionRow {
+    static constexpr const char* File = "fastinversionfetcher";
+    static constexpr int RowLine = 46;
+    template <class TColor> void operator()(const TColor* source, TColor* out, int width) const
     {
-        rowsPerStrip = CPixelTraits<TColor>::StripRows(width);
-    }
-
-    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
-    {
-        FetchStrip(row, writer, "fastinversionfetcher", 46, [this](const TColor* source, TColor* out, int) {
-            InvertBytes(reinterpret_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(out),
-                static_cast<int>(sizeof(TColor)) * width);
-        });
+        InvertBytes(reinterpret_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(out),
+            static_cast<int>(sizeof(TColor)) * width);
     }
 };
 
+template <class TColor> using CFastInversionFetcher = CRowFetcher<TColor, CInversionRow>;
 typedef CFastInversionFetcher<CGrayColor> CFastGrayInversionFetcher;
 typedef CFastInversionFetcher<CRGBColor> CFastRGBInversionFetcher;
 
