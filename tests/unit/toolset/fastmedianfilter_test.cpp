@@ -1,0 +1,132 @@
+// The fast median against sorted windows (both roads, images lower and narrower than the window), the
+// left-edge window, hand-worked pixels, each source row read once and given back once, and every failure.
+#include <gtest/gtest.h>
+#include <gesso/test_hooks.h>
+#include "support/stubimage.h"
+#include "support/testsupport.h"
+#include "toolset/fastmedianfilter.h"
+#include "unit/toolset/boxsmooth_reference.h"
+
+using namespace TestSupport;
+
+namespace {
+
+CPixels Median(const Image::IImage* image, int radius, bool vectorRoad = true)
+{
+    Image::CFastMedianFilter filter;
+    filter.UseVectorRoad = vectorRoad;
+    LObj::CPtr<Image::IImage> result;
+    filter.Apply(result, image, radius);
+    EXPECT_NE(result->GetWriter(), nullptr);
+    return ReadPixels(result.Ptr());
+}
+
+// A gray reader that counts the takes and gives of every row and the most rows held at once.
+class CCountingReader : public Image::IGrayImageReader {
+public:
+    CCountingReader(LObj::CPtr<Image::IGrayImageReader> real, int height)
+        : real(real), taken(height, 0), given(height, 0) {}
+    const Image::CGrayColor* GetLine(int y) override
+    {
+        ++taken[y];
+        mostHeld = std::max(mostHeld, ++held);
+        return real->GetLine(y);
+    }
+    void ReleaseLine(int y) override
+    {
+        ++given[y];
+        --held;
+        real->ReleaseLine(y);
+    }
+    LObj::CPtr<Image::IGrayImageReader> real;
+    std::vector<int> taken, given;
+    int held = 0, mostHeld = 0;
+};
+
+class CCountingImage : public CStubImage {
+public:
+    CCountingImage(const Image::IImage* real, int height)
+        : CStubImage(real, Image::C_Gray),
+          reader(new CCountingReader(LObj::CPtr<Image::IGrayImageReader>(dynamic_cast<Image::IGrayImageReader*>(real->GetReader().Ptr())), height)) {}
+    LObj::CPtr<LObj::IObject> GetReader() const override { return LObj::CPtr<LObj::IObject>(reader.Ptr()); }
+    LObj::CPtr<CCountingReader> reader;
+};
+
+} // namespace
+
+TEST(FastMedianFilter, BothRoadsGiveTheSortedWindowsMedian)
+{
+    const struct {
+        int width, height;
+    } sizes[] = { { 1, 12 }, { 2, 9 }, { 3, 7 }, { 4, 6 }, { 7, 11 }, { 11, 13 }, { 15, 4 }, { 16, 16 }, { 17, 5 },
+        { 33, 12 }, { 40, 27 } };
+    unsigned seed = 1;
+    for (int r : { 1, 2, 3, 5 }) {
+        // Heights r + 1 ... 2r are lower than the window.
+        std::vector<CSize> cases;
+        for (int h = r + 1; h <= 2 * r + 1; ++h) {
+            cases.push_back(CSize(2 * r + 20, h));
+            cases.push_back(CSize(r, h));
+        }
+        for (const auto& s : sizes) {
+            if (s.height > r) {
+                cases.push_back(CSize(s.width, s.height));
+            }
+        }
+        for (const CSize size : cases) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << ", " << size.Width << " x " << size.Height);
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, size.Width, size.Height, seed++);
+            const CPixels expected = BoxSmoothReference::Median(ReadPixels(image.Ptr()), r);
+            EXPECT_SAME_PIXELS(Median(image.Ptr(), r, false), expected);
+            EXPECT_SAME_PIXELS(Median(image.Ptr(), r, true), expected);
+        }
+    }
+}
+
+TEST(FastMedianFilter, HandWorkedPixels)
+{
+    // The window of column 0 holds column 0 r + 1 times, then columns 1 ... r.
+    for (bool vector : { false, true }) {
+        SCOPED_TRACE(vector);
+        const LObj::CPtr<Image::IImage> edge = MakeGrayImageFromArt({ ".##", ".##", ".##" });
+        EXPECT_SAME_PIXELS(Median(edge.Ptr(), 1, vector), ReadPixels(MakeGrayImageFromArt({ ".##", ".##", ".##" }).Ptr()));
+        const LObj::CPtr<Image::IImage> dot = MakeGrayImageFromArt({ ".....", ".....", "..#..", ".....", "....." });
+        EXPECT_SAME_PIXELS(Median(dot.Ptr(), 1, vector), ReadPixels(MakeGrayImageFromArt({ ".....", ".....", ".....", ".....", "....." }).Ptr()));
+        const LObj::CPtr<Image::IImage> square = MakeGrayImageFromArt({ ".....", ".###.", ".###.", ".###.", "....." });
+        EXPECT_SAME_PIXELS(Median(square.Ptr(), 1, vector), ReadPixels(MakeGrayImageFromArt({ ".....", "..#..", ".###.", "..#..", "....." }).Ptr()));
+    }
+}
+
+TEST(FastMedianFilter, EverySourceRowIsReadOnceAndGivenBackOnce)
+{
+    for (int r : { 1, 2, 4 }) {
+        for (int height : { r + 1, 2 * r + 1, 30 }) {
+            for (bool vector : { false, true }) {
+                SCOPED_TRACE(testing::Message() << "radius " << r << ", height " << height << ", vector " << vector);
+                const LObj::CPtr<Image::IImage> real = MakeRandomImage(1, 19, height, 3);
+                const LObj::CPtr<CCountingImage> image = new CCountingImage(real.Ptr(), height);
+                const CPixels result = Median(image.Ptr(), r, vector);
+                EXPECT_EQ(image->reader->taken, std::vector<int>(height, 1));
+                EXPECT_EQ(image->reader->given, std::vector<int>(height, 1));
+                // The window's rows and the next one, taken before the first is given back.
+                EXPECT_LE(image->reader->mostHeld, 2 * r + 2);
+                EXPECT_EQ(Gesso::Test::GetHeldRowCount(real.Ptr()), 0);
+                EXPECT_SAME_PIXELS(result, BoxSmoothReference::Median(ReadPixels(real.Ptr()), r));
+            }
+        }
+    }
+}
+
+TEST(FastMedianFilter, BadInputIsReported)
+{
+    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(1, 10, 3, 1);
+    LObj::CPtr<Image::IImage> result;
+    Image::CFastMedianFilter filter;
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, nullptr, 1), "fastmedianfilter", 18);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, MakeRandomImage(2, 10, 10, 1).Ptr(), 1), "fastmedianfilter", 19);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, MakeBWImage({ "#.", ".#" }).Ptr(), 1), "fastmedianfilter", 19);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, gray.Ptr(), 3), "fastmedianfilter", 20);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, MakeRandomImage(1, 10, 1, 1).Ptr(), 1), "fastmedianfilter", 20);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, gray.Ptr(), 0), "fastmedianfilter", 21);
+    EXPECT_INTERNAL_ERROR(filter.Apply(result, gray.Ptr(), -4), "fastmedianfilter", 21);
+}
