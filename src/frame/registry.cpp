@@ -20,8 +20,8 @@
     PENDING(L"Image.AutoLevelsParamsCreator") \
     PENDING(L"Image.AutoLevelsTransformer") \
     PENDING(L"Image.AutoLevelsTransformerParamsClass") \
-    PENDING(L"Image.AveragingParams") \
-    PENDING(L"Image.AveragingTransformer") \
+    ROW(L"Image.AveragingParams", CAveragingParams) \
+    ROW(L"Image.AveragingTransformer", CAveragingTransformer) \
     PENDING(L"Image.AdaptedBinarizer") \
     ROW(L"Image.FastBinarizer", CBinarizationFast) \
     PENDING(L"Image.BrightnessContrastCorrectionParams") \
@@ -62,8 +62,8 @@
     ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer) \
     PENDING(L"Image.DewarpTransformer") \
     PENDING(L"Image.FastHoughTransformerTransformer") \
-    PENDING(L"Image.FastMedianTransformer") \
-    PENDING(L"Image.FastMedianTransformerParams") \
+    ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer) \
+    ROW(L"Image.FastMedianTransformerParams", CFastMedianTransformerParams) \
     PENDING(L"Image.GaborFilteringParams") \
     PENDING(L"Image.GaborFilteringTransformer") \
     ROW(L"Image.GarbageRemovalParams", CGarbageRemovalParams) \

@@ -1,0 +1,80 @@
+// The averaging transformer, registered as "Image.AveragingTransformer": the box filter on the whole image,
+// then, with a region, the region-replacing fetcher over the source and the smoothed copy.
+#include "averagingtransformer.h"
+#include "frame/registration.h"
+#include "iaveragingparams.h"
+#include "toolset/boxsmoothfilter.h"
+#include "toolset/objectmodel.h"
+#include "toolset/replaceregion.h"
+
+namespace Image {
+
+void CAveragingTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
+    ICompoundCoordinatesConverter* converters)
+{
+    if (image == nullptr) {
+        LObj::GenerateInternalError("averagingtransformer", 29);
+    }
+    AppendConverter(converters, this, image, params);
+    const int colority = image->GetColority();
+    if (colority != C_Gray && colority != C_RGB) {
+        result = const_cast<IImage*>(image);
+        return;
+    }
+    if (params == nullptr) {
+        LObj::GenerateInternalError("averagingtransformer", 42);
+    }
+    const IAveragingParams* averaging = CheckCast<IAveragingParams>(params);
+    const int n = averaging->GetWindowSize();
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    if (info->GetWidth() < n || info->GetHeight() < n) {
+        result = const_cast<IImage*>(image);
+        return;
+    }
+    CBoxSmoothFilter filter(CSize(n, n));
+    LObj::CPtr<IImage> smoothed;
+    filter.Smooth(smoothed, image);
+    const LObj::CPtr<IRegion> region = averaging->GetRegion();
+    if (region != nullptr) {
+        LimitToRegion(image, smoothed.Ptr(), region.Ptr(), result);
+    } else {
+        result = smoothed;
+    }
+}
+
+void CAveragingTransformer::LimitToRegion(const IImage* source, const IImage* smoothed, const IRegion* region,
+    LObj::CPtr<IImage>& result)
+{
+    if (source == nullptr) {
+        LObj::GenerateInternalError("averagingtransformer", 89);
+    }
+    if (smoothed == nullptr) {
+        LObj::GenerateInternalError("averagingtransformer", 90);
+    }
+    if (region == nullptr) {
+        LObj::GenerateInternalError("averagingtransformer", 91);
+    }
+    const LObj::CPtr<IImageInfo> info = source->GetImageInfo();
+    if (!LObj::CRect(0, 0, info->GetWidth(), info->GetHeight()).IncludesRect(region->GetBoundingRect())) {
+        LObj::GenerateInternalError("averagingtransformer", 95);
+    }
+    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    switch (source->GetColority()) {
+    case C_Gray: {
+        const LObj::CPtr<CReplaceRegionGray> fetcher = new CReplaceRegionGray(source, smoothed, region);
+        result = services->CreateGrayImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+        break;
+    }
+    case C_RGB: {
+        const LObj::CPtr<CReplaceRegionRGB> fetcher = new CReplaceRegionRGB(source, smoothed, region);
+        result = services->CreateRGBImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+        break;
+    }
+    default:
+        LObj::GenerateInternalError("averagingtransformer", 124);
+    }
+}
+
+} // namespace Image
+
+TESSEL_REGISTERED_CLASS(CAveragingTransformer)
