@@ -139,15 +139,16 @@ void CBoxSmoothFilter::Smooth(LObj::CPtr<IImage>& result, const IImage* image)
     width = info->GetWidth();
     height = info->GetHeight();
     if (colority == C_Gray) {
-        SmoothInPlace<IGrayImageWriter, 1>(GetGrayWriter(copy.Ptr()).Ptr());
+        SmoothInPlace<CGrayColor>(GetGrayWriter(copy.Ptr()).Ptr());
     } else {
-        SmoothInPlace<IRGBImageWriter, 3>(GetRGBWriter(copy.Ptr()).Ptr());
+        SmoothInPlace<CRGBColor>(GetRGBWriter(copy.Ptr()).Ptr());
     }
     result = copy;
 }
 
-template <class TWriter, int Channels> void CBoxSmoothFilter::SmoothInPlace(TWriter* writer)
+template <class TColor> void CBoxSmoothFilter::SmoothInPlace(typename CPixelTraits<TColor>::Writer* writer)
 {
+    constexpr int Channels = static_cast<int>(sizeof(TColor));
     if (width <= 2 * rx) {
         LObj::GenerateInternalError("boxsmoothfilter", 306);
     }

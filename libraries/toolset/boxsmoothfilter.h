@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "tesselapi.h"
+#include "pixeltraits.h"
 
 namespace Image {
 
@@ -22,7 +22,7 @@ public:
     void EstimateBandDispersions(const IImage* image, LObj::CArray<double>& bands);
 
 private:
-    template <class TWriter, int Channels> void SmoothInPlace(TWriter* writer);
+    template <class TColor> void SmoothInPlace(typename CPixelTraits<TColor>::Writer* writer);
     template <class TVisit> void VisitNoiseWindows(const IImage* image, const TVisit& visit);
 
     int width = 0;

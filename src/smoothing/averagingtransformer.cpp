@@ -1,6 +1,8 @@
 // The averaging transformer, registered as "Image.AveragingTransformer": the box filter on the whole image,
 // then, with a region, the region-replacing fetcher over the source and the smoothed copy.
 #include "averagingtransformer.h"
+#include "common/checkedregion.h"
+#include "common/lazyimage.h"
 #include "frame/registration.h"
 #include "iaveragingparams.h"
 #include "toolset/boxsmoothfilter.h"
@@ -54,22 +56,14 @@ void CAveragingTransformer::LimitToRegion(const IImage* source, const IImage* sm
     if (region == nullptr) {
         LObj::GenerateInternalError("averagingtransformer", 91);
     }
-    const LObj::CPtr<IImageInfo> info = source->GetImageInfo();
-    if (!LObj::CRect(0, 0, info->GetWidth(), info->GetHeight()).IncludesRect(region->GetBoundingRect())) {
-        LObj::GenerateInternalError("averagingtransformer", 95);
-    }
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    const LObj::CPtr<IRegion> checked = CheckedRegionOrWholeImage(source, region, "averagingtransformer", 95);
     switch (source->GetColority()) {
-    case C_Gray: {
-        const LObj::CPtr<CReplaceRegionGray> fetcher = new CReplaceRegionGray(source, smoothed, region);
-        result = services->CreateGrayImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    case C_Gray:
+        result = LazyImage(new CReplaceRegionGray(source, smoothed, checked.Ptr()));
         break;
-    }
-    case C_RGB: {
-        const LObj::CPtr<CReplaceRegionRGB> fetcher = new CReplaceRegionRGB(source, smoothed, region);
-        result = services->CreateRGBImage(fetcher->GetResultImageInfo(), fetcher.Ptr());
+    case C_RGB:
+        result = LazyImage(new CReplaceRegionRGB(source, smoothed, checked.Ptr()));
         break;
-    }
     default:
         LObj::GenerateInternalError("averagingtransformer", 124);
     }
