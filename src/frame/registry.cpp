@@ -52,7 +52,7 @@
     PENDING(L"Image.DenoiseParamsCreator") \
     ROW(L"Image.DenoiseProfileChannel", CDenoiseProfileChannel) \
     ROW(L"Image.DenoiseProfile", CDenoiseProfile) \
-    PENDING(L"Image.DenoiseTransformer") \
+    ROW(L"Image.DenoiseTransformer", CDenoiseTransformer) \
     ROW(L"Image.DitheringBinarizationParams", CDitheringBinarizationParams) \
     ROW(L"Image.DitheringBinarizer", CDitheringBinarizer) \
     PENDING(L"Image.DoublePageSplit") \

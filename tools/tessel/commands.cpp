@@ -41,11 +41,15 @@ LObj::CPtr<Image::IImageFileServices> FileServices()
     return CreateNamedObject<Image::IImageFileServices>(L"Image.Private.ImageFileServices", "the image file services");
 }
 
+} // namespace
+
 LObj::CPtr<Image::IImage> LoadImageFile(const std::string& path)
 {
     CheckReadable(path);
     return FileServices()->LoadImage(LObj::CUnicodeString::FromUtf8(path));
 }
+
+namespace {
 
 const char* ColorityName(int colority)
 {

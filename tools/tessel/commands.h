@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include <vector>
+#include <gesso/gesso.h>
 #include "modulehost.h"
 
 namespace Host {
@@ -14,6 +15,8 @@ struct CRunRequest {
     std::string Output;
 };
 
+// An image file read through the image core; an unreadable path is the host's error.
+LObj::CPtr<Image::IImage> LoadImageFile(const std::string& path);
 void ListNames(const CModuleHost& host);
 void DescribeImage(const std::string& path);
 void RunTransformer(const CRunRequest& request);
