@@ -46,6 +46,11 @@ const CParamsClass* FindParamsClass(const LObj::CUnicodeString& name)
     return nullptr;
 }
 
+const std::vector<CParamsClass>& ParamsClasses()
+{
+    return Table();
+}
+
 const CParamsClass* FindOwnParamsClass(const LObj::CUnicodeString& transformer)
 {
     for (const CParamsClass& entry : Table()) {

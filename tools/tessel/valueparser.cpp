@@ -1,8 +1,9 @@
-// Parsing of the field values the host accepts on its command line.
+// Parsing of the field values the host accepts on its command line, and their written forms.
 #include "valueparser.h"
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Host {
@@ -141,6 +142,73 @@ bool CValueParser<Image::CColor>::Parse(const std::string& text, Image::CColor& 
     const unsigned long rgb = std::strtoul(text.c_str() + 1, nullptr, 16);
     value = Image::CColor::FromBGR(static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16));
     return true;
+}
+
+bool ParseEnumValue(const std::string& text, const std::vector<CEnumValue>& values, int64_t& value)
+{
+    int64_t number = 0;
+    const bool isNumber = ParseInteger(text, INT64_MIN, INT64_MAX, number);
+    for (const CEnumValue& item : values) {
+        if (text == item.Name || (isNumber && number == item.Value)) {
+            value = item.Value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string FormatInteger(int64_t value)
+{
+    return std::to_string(value);
+}
+
+std::string FormatDouble(double value)
+{
+    char text[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(text, sizeof(text), "%.*g", precision, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+std::string FormatRect(const LObj::CRect& rect)
+{
+    return FormatInteger(rect.left) + "," + FormatInteger(rect.top) + "," + FormatInteger(rect.right) + ","
+        + FormatInteger(rect.bottom);
+}
+
+std::string FormatEnumValue(int64_t value, const std::vector<CEnumValue>& values)
+{
+    for (const CEnumValue& item : values) {
+        if (item.Value == value) {
+            return item.Name;
+        }
+    }
+    return FormatInteger(value);
+}
+
+std::string CValueParser<LObj::rational>::Format(const LObj::rational& value)
+{
+    return FormatInteger(value.Numerator())
+        + (value.Denominator() == 1 ? std::string() : "/" + FormatInteger(value.Denominator()));
+}
+
+std::string CValueParser<Image::CColor>::Format(const Image::CColor& value)
+{
+    char text[16];
+    if (value.Packed == Image::CColor().Packed) {
+        return "none";
+    }
+    if (value.Packed >> 24 != 0) {
+        // Only a loaded archive holds such a colour; its packed value is all there is to show.
+        std::snprintf(text, sizeof(text), "0x%08X", static_cast<unsigned>(value.Packed));
+        return text;
+    }
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X", value.Red, value.Green, value.Blue);
+    return text;
 }
 
 bool ParseRegion(const std::string& text, LObj::CPtr<Image::IRegion>& value)

@@ -168,6 +168,20 @@ TEST_F(HostTool, RunsTheModulesOwnTransformers)
         }
     }
     EXPECT_SAME_PIXELS(ReadPixels(Load("inv.png").Ptr()), expected);
+    // An enumeration by the name of its value or its number: only the blue bytes (the first) go to zero.
+    for (const char* channel : { "blue", "2" }) {
+        SCOPED_TRACE(channel);
+        const CRun levels = Tessel(std::string("run Image.LevelsAdjustmentTransformer --set Channel=") + channel
+            + " --set OutputWhiteLevel=0 " + Path("rgb.pnm") + " " + Path("levels.pnm"));
+        ASSERT_EQ(levels.Status, 0) << levels.Err;
+        CPixels expectedRgb = ReadPixels(Load("rgb.pnm").Ptr());
+        for (int y = 0; y < expectedRgb.Height; ++y) {
+            for (int x = 0; x < expectedRgb.Width; ++x) {
+                expectedRgb.At(x, y, 0) = 0;
+            }
+        }
+        EXPECT_SAME_PIXELS(ReadPixels(Load("levels.pnm").Ptr()), expectedRgb);
+    }
 }
 
 TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
@@ -190,6 +204,10 @@ TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
             "tessel: bad value \"1.5\" for Threshold: expected an integer" },
         { "run Image.RotationalImageTransformer --set BackgroundColor=white " + in + " " + out,
             "tessel: bad value \"white\" for BackgroundColor: expected a colour #RRGGBB" },
+        { "run Image.LevelsAdjustmentTransformer --set Channel=purple " + in + " " + out,
+            "tessel: bad value \"purple\" for Channel: expected one of red, green, blue, all" },
+        { "run Image.LevelsAdjustmentTransformer --set Channel=4 " + in + " " + out,
+            "tessel: bad value \"4\" for Channel: expected one of red, green, blue, all" },
         { "run Image.StretchTransformer --params Image.NoSuchParams --set Scale=2 " + in + " " + out,
             "tessel: unknown name \"Image.NoSuchParams\"" },
         { "run Image.AlgorithmClass --set Scale=2 " + in + " " + out,

@@ -2,7 +2,5 @@
 #include "fieldtable.h"
 #include "icolorityconversionparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.ColorityConversionParams",
-    { L"Image.ColorityConversionToGrayTransformer", L"Image.ColorityConversionToRLETransformer" },
-    { Host::Field("Threshold", &Image::IColorityConversionParams::SetThreshold),
-        Host::Field("InvertedGray", &Image::IColorityConversionParams::SetInvertedGray) });
+TESSEL_HOST_PARAMS(L"Image.ColorityConversionParams", Image::IColorityConversionParams,
+    (L"Image.ColorityConversionToGrayTransformer", L"Image.ColorityConversionToRLETransformer"), Threshold, InvertedGray);

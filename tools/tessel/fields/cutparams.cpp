@@ -2,6 +2,4 @@
 #include "fieldtable.h"
 #include "icutparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.CutParams", { L"Image.CutTransformer" },
-    { Host::Field("Region", &Image::ICutParams::SetRegion),
-        Host::Field("FillColor", &Image::ICutParams::SetFillColor) });
+TESSEL_HOST_PARAMS(L"Image.CutParams", Image::ICutParams, (L"Image.CutTransformer"), Region, FillColor);

@@ -2,6 +2,5 @@
 #include "fieldtable.h"
 #include "iditheringbinarizationparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.DitheringBinarizationParams", { L"Image.DitheringBinarizer" },
-    { Host::Field("TargetResolution", &Image::IDitheringBinarizationParams::SetTargetResolution),
-        Host::Field("Method", &Image::IDitheringBinarizationParams::SetMethod) });
+TESSEL_HOST_PARAMS(L"Image.DitheringBinarizationParams", Image::IDitheringBinarizationParams, (L"Image.DitheringBinarizer"),
+    TargetResolution, Method);

@@ -2,6 +2,5 @@
 #include "fieldtable.h"
 #include "igausssmoothingparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.GaussSmoothingParams",
-    { L"Image.GaussSmoothingTransformer", L"Image.GaussSmoothingIntegerCalculationsTransformer" },
-    { Host::Field("Sigma", &Image::IGaussSmoothingParams::SetSigma) });
+TESSEL_HOST_PARAMS(L"Image.GaussSmoothingParams", Image::IGaussSmoothingParams,
+    (L"Image.GaussSmoothingTransformer", L"Image.GaussSmoothingIntegerCalculationsTransformer"), Sigma);

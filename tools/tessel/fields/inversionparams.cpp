@@ -2,5 +2,4 @@
 #include "fieldtable.h"
 #include "iinversionparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.InversionParams", { L"Image.InversionTransformer" },
-    { Host::Field("Region", &Image::IInversionParams::SetRegion) });
+TESSEL_HOST_PARAMS(L"Image.InversionParams", Image::IInversionParams, (L"Image.InversionTransformer"), Region);

@@ -2,5 +2,5 @@
 #include "fieldtable.h"
 #include "iisolatedpointsremovalparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.IsolatedPointsRemovalParams", { L"Image.IsolatedPointsFilter" },
-    { Host::Field("Region", &Image::IIsolatedPointsRemovalParams::SetRegion) });
+TESSEL_HOST_PARAMS(L"Image.IsolatedPointsRemovalParams", Image::IIsolatedPointsRemovalParams,
+    (L"Image.IsolatedPointsFilter"), Region);

@@ -2,5 +2,4 @@
 #include "fieldtable.h"
 #include "imirrorparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.MirrorParams", { L"Image.MirrorTransformer" },
-    { Host::Field("Direction", &Image::IMirrorParams::SetDirection) });
+TESSEL_HOST_PARAMS(L"Image.MirrorParams", Image::IMirrorParams, (L"Image.MirrorTransformer"), Direction);
