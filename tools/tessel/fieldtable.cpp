@@ -1,5 +1,6 @@
 // The host's table of parameter classes, filled by the registrars under fields/.
 #include "fieldtable.h"
+#include <cstdio>
 
 namespace Host {
 
@@ -13,6 +14,26 @@ std::vector<CParamsClass>& Table()
 }
 
 } // namespace
+
+std::string ObjectText(const LObj::IObject* object)
+{
+    if (object == nullptr) {
+        return "none";
+    }
+    LObj::CMemoryFile file;
+    {
+        LObj::CArchive archive(file, LObj::CArchive::D_Store);
+        archive.WriteObject(object);
+        archive.Flush();
+    }
+    std::string text;
+    for (size_t i = 0; i < file.GetSize(); ++i) {
+        char digits[3];
+        std::snprintf(digits, sizeof(digits), "%02x", file.GetData()[i]);
+        text += digits;
+    }
+    return text;
+}
 
 const CField* CParamsClass::FindField(const std::string& name) const
 {

@@ -4,8 +4,9 @@
 // getter, which gives the field's default and shows that the setter was reached. The short form:
 //   TESSEL_HOST_PARAMS(L"Image.MirrorParams", Image::IMirrorParams, (L"Image.MirrorTransformer"), Direction);
 // names each field once, with the interface's SetDirection and GetDirection. A field whose getter is
-// named otherwise is written Host::Field("Name", &I::SetName, &I::IsName) in a CParamsClassRegistrar.
-// A setter taking an enumeration needs the names of its values: TESSEL_HOST_ENUM (valueparser.h).
+// named otherwise is written Host::Field("Name", &I::SetName, &I::IsName) in a CParamsClassRegistrar, with
+// Host::IndexedField for a setter of one element by index. A setter taking an enumeration needs the names
+// of its values: TESSEL_HOST_ENUM (valueparser.h).
 #pragma once
 #include <functional>
 #include <initializer_list>
@@ -21,12 +22,12 @@ enum TSetResult { SR_Done, SR_BadValue, SR_WrongInterface };
 struct CField {
     std::string Name;
     TSyntax Syntax = VS_Integer;
-    const char* Form = "";
+    std::string Form;
     // An enumeration's values; empty for fields of other kinds.
     std::vector<CEnumValue> Values;
     std::function<TSetResult(LObj::IObject* params, const std::string& text)> Set;
     // The value the object holds, in the form Set reads; false when the object is of another interface.
-    // Empty for a field written without its getter.
+    // Empty for a field written without its getter, and for a file read into the object (VS_File).
     std::function<bool(const LObj::IObject* params, std::string& text)> Get;
 };
 
@@ -86,6 +87,50 @@ template <class I, class A, class R> CField Field(const char* name, void (I::*se
     };
     return field;
 }
+
+// Count elements set one by one through setter(index, value), written as one comma-separated list.
+template <class I, class A, class R>
+CField IndexedField(const char* name, void (I::*setter)(int, A), R (I::*getter)(int) const, int count)
+{
+    typedef std::remove_cv_t<std::remove_reference_t<A>> T;
+    typedef CValueParser<T> TParser;
+    static_assert(TParser::Syntax == VS_Integer || TParser::Syntax == VS_Number || TParser::Syntax == VS_Flag,
+        "elements of a plain kind");
+    CField field;
+    field.Name = name;
+    field.Syntax = VS_Matrix;
+    field.Form = "exactly " + std::to_string(count) + " comma-separated values, each " + TParser::Form();
+    field.Set = [setter, count](LObj::IObject* params, const std::string& text) {
+        I* typed = dynamic_cast<I*>(params);
+        if (typed == nullptr) {
+            return SR_WrongInterface;
+        }
+        std::vector<T> items;
+        if (!ParseItems(text, ',', count, items, TParser::Parse)) {
+            return SR_BadValue;
+        }
+        for (int i = 0; i < count; ++i) {
+            (typed->*setter)(i, items[i]);
+        }
+        return SR_Done;
+    };
+    field.Get = [getter, count](const LObj::IObject* params, std::string& text) {
+        const I* typed = dynamic_cast<const I*>(params);
+        if (typed == nullptr) {
+            return false;
+        }
+        std::vector<T> items;
+        for (int i = 0; i < count; ++i) {
+            items.push_back((typed->*getter)(i));
+        }
+        text = FormatItems(items.data(), items.size(), [](const T& item) { return TParser::Format(item); });
+        return true;
+    };
+    return field;
+}
+
+// The object's archive as hexadecimal digits: what the object holds, so that two values can be told apart.
+std::string ObjectText(const LObj::IObject* object);
 
 class CParamsClassRegistrar {
 public:

@@ -15,7 +15,7 @@
 namespace Host {
 
 enum TSyntax { VS_Integer, VS_Number, VS_Flag, VS_Rational, VS_Size, VS_Point, VS_Colour, VS_Rectangle, VS_List,
-    VS_Matrix, VS_Enumeration };
+    VS_Matrix, VS_Enumeration, VS_Object, VS_File };
 
 struct CEnumValue {
     const char* Name;

@@ -8,28 +8,6 @@ namespace {
 
 typedef Image::IDenoiseFilterParams TParams;
 
-template <class T> Host::CField LevelsField(const char* name, void (TParams::*setter)(int, T))
-{
-    Host::CField field;
-    field.Name = name;
-    field.Form = std::is_integral<T>::value ? "four integers a,b,c,d (levels 0..3)" : "four numbers a,b,c,d (levels 0..3)";
-    field.Set = [setter](LObj::IObject* params, const std::string& text) {
-        auto* typed = dynamic_cast<TParams*>(params);
-        if (typed == nullptr) {
-            return Host::SR_WrongInterface;
-        }
-        std::vector<T> values;
-        if (!Host::ParseItems(text, ',', 4, values, &Host::CValueParser<T>::Parse)) {
-            return Host::SR_BadValue;
-        }
-        for (int level = 0; level < 4; ++level) {
-            (typed->*setter)(level, values[level]);
-        }
-        return Host::SR_Done;
-    };
-    return field;
-}
-
 void FillChannel(Image::IDenoiseProfile* profile, int channel, double value)
 {
     const LObj::CPtr<Image::IDenoiseProfileChannel> values = profile->GetChannel(channel);
@@ -44,7 +22,17 @@ Host::CField ProfileField()
 {
     Host::CField field;
     field.Name = "Profile";
+    // Shown as what it holds; set as one value per channel.
+    field.Syntax = Host::VS_Object;
     field.Form = "three numbers y,cb,cr (each fills rows 0..3 of its channel)";
+    field.Get = [](const LObj::IObject* params, std::string& text) {
+        const auto* typed = dynamic_cast<const TParams*>(params);
+        if (typed == nullptr) {
+            return false;
+        }
+        text = Host::ObjectText(typed->GetProfile().Ptr());
+        return true;
+    };
     field.Set = [](LObj::IObject* params, const std::string& text) {
         auto* typed = dynamic_cast<TParams*>(params);
         if (typed == nullptr) {
@@ -68,6 +56,7 @@ Host::CField ProfileFromField()
 {
     Host::CField field;
     field.Name = "ProfileFrom";
+    field.Syntax = Host::VS_File;
     field.Form = "an image file to measure";
     field.Set = [](LObj::IObject* params, const std::string& text) {
         auto* typed = dynamic_cast<TParams*>(params);
@@ -95,12 +84,14 @@ Host::CField ProfileFromField()
 } // namespace
 
 static Host::CParamsClassRegistrar registrar(L"Image.DenoiseFilterParams", { L"Image.DenoiseTransformer" },
-    { Host::Field("Strength", &TParams::SetStrength), Host::Field("Mode", &TParams::SetMode),
-        Host::Field("PresetFlag", &TParams::SetPresetFlag),
-        LevelsField<double>("LumaThresholdFactor", &TParams::SetLumaThresholdFactor),
-        LevelsField<double>("ChromaThresholdFactor", &TParams::SetChromaThresholdFactor),
-        LevelsField<double>("LumaStructureThreshold", &TParams::SetLumaStructureThreshold),
-        LevelsField<double>("ChromaStructureThreshold", &TParams::SetChromaStructureThreshold),
-        LevelsField<double>("LumaGradientDivisor", &TParams::SetLumaGradientDivisor),
-        LevelsField<int>("LumaSmoothingPasses", &TParams::SetLumaSmoothingPasses), ProfileField(),
-        ProfileFromField() });
+    { TESSEL_HOST_FIELD(TParams, Strength), TESSEL_HOST_FIELD(TParams, Mode), TESSEL_HOST_FIELD(TParams, PresetFlag),
+        Host::IndexedField("LumaThresholdFactor", &TParams::SetLumaThresholdFactor, &TParams::GetLumaThresholdFactor, 4),
+        Host::IndexedField(
+            "ChromaThresholdFactor", &TParams::SetChromaThresholdFactor, &TParams::GetChromaThresholdFactor, 4),
+        Host::IndexedField(
+            "LumaStructureThreshold", &TParams::SetLumaStructureThreshold, &TParams::GetLumaStructureThreshold, 4),
+        Host::IndexedField(
+            "ChromaStructureThreshold", &TParams::SetChromaStructureThreshold, &TParams::GetChromaStructureThreshold, 4),
+        Host::IndexedField("LumaGradientDivisor", &TParams::SetLumaGradientDivisor, &TParams::GetLumaGradientDivisor, 4),
+        Host::IndexedField("LumaSmoothingPasses", &TParams::SetLumaSmoothingPasses, &TParams::GetLumaSmoothingPasses, 4),
+        ProfileField(), ProfileFromField() });
