@@ -2,6 +2,5 @@
 #include "fieldtable.h"
 #include "icannyedgedetectionparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.CannyEdgeDetectionParams", { L"Image.CannyEdgeDetector" },
-    { Host::Field("LowThreshold", &Image::ICannyEdgeDetectionParams::SetLowThreshold),
-        Host::Field("HighThreshold", &Image::ICannyEdgeDetectionParams::SetHighThreshold) });
+TESSEL_HOST_PARAMS(L"Image.CannyEdgeDetectionParams", Image::ICannyEdgeDetectionParams, (L"Image.CannyEdgeDetector"),
+    LowThreshold, HighThreshold);

@@ -2,7 +2,5 @@
 #include "fieldtable.h"
 #include "izerocrossedgedetectorparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.ZeroCrossEdgeDetectorParams", { L"Image.ZeroCrossEdgeDetector" },
-    { Host::Field("ContrastThreshold", &Image::IZeroCrossEdgeDetectorParams::SetContrastThreshold),
-        Host::Field("Distance", &Image::IZeroCrossEdgeDetectorParams::SetDistance),
-        Host::Field("OutputMode", &Image::IZeroCrossEdgeDetectorParams::SetOutputMode) });
+TESSEL_HOST_PARAMS(L"Image.ZeroCrossEdgeDetectorParams", Image::IZeroCrossEdgeDetectorParams,
+    (L"Image.ZeroCrossEdgeDetector"), ContrastThreshold, Distance, OutputMode);
