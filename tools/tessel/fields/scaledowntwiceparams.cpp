@@ -2,5 +2,5 @@
 #include "fieldtable.h"
 #include "iscaledowntwiceparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.ScaleDownTwiceParams", { L"Image.ScaleDownTwiceTransformer" },
-    { Host::Field("MinBlackCount", &Image::IScaleDownTwiceParams::SetMinBlackCount) });
+TESSEL_HOST_PARAMS(L"Image.ScaleDownTwiceParams", Image::IScaleDownTwiceParams, (L"Image.ScaleDownTwiceTransformer"),
+    MinBlackCount);
