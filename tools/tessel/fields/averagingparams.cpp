@@ -2,6 +2,5 @@
 #include "fieldtable.h"
 #include "iaveragingparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.AveragingParams", { L"Image.AveragingTransformer" },
-    { Host::Field("Region", &Image::IAveragingParams::SetRegion),
-        Host::Field("WindowSize", &Image::IAveragingParams::SetWindowSize) });
+TESSEL_HOST_PARAMS(L"Image.AveragingParams", Image::IAveragingParams, (L"Image.AveragingTransformer"),
+    Region, WindowSize);

@@ -2,5 +2,5 @@
 #include "fieldtable.h"
 #include "ifastmediantransformerparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.FastMedianTransformerParams", { L"Image.FastMedianTransformer" },
-    { Host::Field("Radius", &Image::IFastMedianTransformerParams::SetRadius) });
+TESSEL_HOST_PARAMS(L"Image.FastMedianTransformerParams", Image::IFastMedianTransformerParams,
+    (L"Image.FastMedianTransformer"), Radius);
