@@ -59,7 +59,7 @@ std::vector<std::string> OtherValues(const Host::CField& field, const std::strin
     const int64_t number = std::strtoll(shown.c_str(), nullptr, 10);
     switch (field.Syntax) {
     case Host::VS_Integer:
-        others = { Number(number + 1), Number(number - 1) };
+        others = { Number(number + 1), Number(number - 1), Number(number + 2), Number(number - 2) };
         break;
     case Host::VS_Number:
         others = { Host::FormatDouble(std::strtod(shown.c_str(), nullptr) + 0.25),
