@@ -101,7 +101,7 @@
     PENDING(L"Image.MultiscaleLocalContrastParamsCreator") \
     PENDING(L"Image.PaintingParams") \
     PENDING(L"Image.PaintingTransformer") \
-    PENDING(L"Image.PerspectiveFixer") \
+    ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \
     PENDING(L"Image.PerspectiveRemovalParams") \
     PENDING(L"Image.PerspectiveRemovalTransformer") \
     ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer) \
