@@ -1,6 +1,6 @@
 // What a row template needs to know of a colority, keyed by its colour type: the fetcher, reader and
-// writer interfaces, the colour type itself, the colority tag and the strip height. A bitonal row is a
-// run line, so its colour type is the line's word, int16_t.
+// writer interfaces, the colour type itself, the colority tag, the bytes of a pixel (gray and RGB) and the
+// strip height. A bitonal row is a run line, so its colour type is the line's word, int16_t.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +22,7 @@ template <> struct CPixelTraits<CGrayColor> {
     using Writer = IGrayImageWriter;
     using Color = CGrayColor;
     static constexpr int Colority = C_Gray;
+    static constexpr int Channels = 1;
     static int StripRows(int width) { return GrayStripRows(width); }
 };
 
@@ -31,6 +32,7 @@ template <> struct CPixelTraits<CRGBColor> {
     using Writer = IRGBImageWriter;
     using Color = CRGBColor;
     static constexpr int Colority = C_RGB;
+    static constexpr int Channels = 3;
     static int StripRows(int width) { return RGBStripRows(width); }
 };
 

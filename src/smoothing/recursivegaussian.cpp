@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 #include "toolset/objectmodel.h"
+#include "toolset/pixeltraits.h"
 #include "recursivegaussianbands.h"
 
 namespace Image {
@@ -36,20 +37,6 @@ public:
 
 private:
     T* data;
-};
-
-struct CGrayRows {
-    using Reader = IGrayImageReader;
-    using Writer = IGrayImageWriter;
-    static constexpr int Channels = 1;
-    static constexpr int Colority = 1;
-};
-
-struct CRGBRows {
-    using Reader = IRGBImageReader;
-    using Writer = IRGBImageWriter;
-    static constexpr int Channels = 3;
-    static constexpr int Colority = 2;
 };
 
 template <class Reader> const uint8_t* SourceLine(Reader* reader, int y)
@@ -344,20 +331,20 @@ LObj::CPtr<IImage>& CRecursiveGaussian::Apply(LObj::CPtr<IImage>& result, const 
         UseVectorPath = 0;
     }
     const int colority = image->GetColority();
-    if (colority == 0) {
+    if (colority == C_BW) {
         LObj::GenerateInternalError("recursivegaussian", 80);
-    } else if (colority != 1 && colority != 2) {
+    } else if (colority != C_Gray && colority != C_RGB) {
         LObj::GenerateInternalError("recursivegaussian", 85);
     }
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     const int rowAlignment = UseVectorPath != 0 ? 16 : 4;
     LObj::CPtr<IImage> smoothed;
-    if (colority == 1) {
+    if (colority == C_Gray) {
         smoothed = services->CreateWritableGrayImage(info.Ptr(), rowAlignment);
-        RunPasses<CGrayRows>(*this, image, smoothed.Ptr(), width, height);
+        RunPasses<CPixelTraits<CGrayColor>>(*this, image, smoothed.Ptr(), width, height);
     } else {
         smoothed = services->CreateWritableRGBImage(info.Ptr(), rowAlignment);
-        RunPasses<CRGBRows>(*this, image, smoothed.Ptr(), width, height);
+        RunPasses<CPixelTraits<CRGBColor>>(*this, image, smoothed.Ptr(), width, height);
     }
     result = smoothed;
     return result;
