@@ -108,7 +108,7 @@ int16_t* RLELineCut(const int16_t* line, int x0, int x1, int16_t* out, int shift
     return RLEWriteTerminator(out);
 }
 
-int16_t* RLELineWiden(const int16_t* line, int16_t* out, int d, int width)
+int16_t* RLELineWiden(const int16_t* line, int16_t* out, int width, int d)
 {
     if (line[0] == Image::RLE_END) {
         return RLEWriteTerminator(out);

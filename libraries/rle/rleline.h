@@ -42,7 +42,7 @@ int16_t* RLELineUnion(const int16_t* a, const int16_t* b, int16_t* out);
 // The part inside [x0, x1), every coordinate plus shift; x0 >= x1 gives the empty line. At most r + 1 words.
 int16_t* RLELineCut(const int16_t* line, int x0, int x1, int16_t* out, int shift);
 // Every run grown by d on both sides inside [0, width), one white pixel kept between neighbours.
-int16_t* RLELineWiden(const int16_t* line, int16_t* out, int d, int width);
+int16_t* RLELineWiden(const int16_t* line, int16_t* out, int width, int d);
 // Every run shrunk by d on both sides; a run too short keeps its centre pixel.
 int16_t* RLELineNarrow(const int16_t* line, int16_t* out, int d);
 

@@ -47,7 +47,7 @@ void ConvertRGBRowToInk(const CRGBColor* source, CGrayColor* out, int width)
     }
 }
 
-int16_t* EncodeInkRowScalar(const CGrayColor* ink, int width, uint8_t threshold, int16_t* out)
+int16_t* EncodeInkRowScalar(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold)
 {
     int x = 0;
     while (x < width) {
@@ -66,7 +66,7 @@ int16_t* EncodeInkRowScalar(const CGrayColor* ink, int width, uint8_t threshold,
     return out + 2;
 }
 
-int16_t* EncodeInkRow(const CGrayColor* ink, int width, uint8_t threshold, int16_t* out)
+int16_t* EncodeInkRow(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold)
 {
     // Sixteen pixels at a time: a bit per pixel (black where max(ink, t) == ink), and every bit that
     // differs from its left neighbour is a run boundary. Boundaries alternate start, end.
@@ -127,7 +127,7 @@ void CConvertRGBToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
     std::vector<CGrayColor> ink(static_cast<size_t>(width));
     FetchStrip<IRGBImageReader>(row, writer, File, 89, [&](const CRGBColor* rgb, int16_t* out, int) {
         ConvertRGBRowToInk(rgb, ink.data(), width);
-        return EncodeInkRow(ink.data(), width, threshold, out);
+        return EncodeInkRow(ink.data(), out, width, threshold);
     });
 }
 
@@ -163,7 +163,7 @@ void CConvertGrayToRLEImpl::Fetch(int row, IRLEImageWriter* writer)
         return;
     }
     FetchStrip<IGrayImageReader>(row, writer, File, 289, [this](const CGrayColor* gray, int16_t* out, int) {
-        return EncodeInkRow(gray, width, threshold, out);
+        return EncodeInkRow(gray, out, width, threshold);
     });
 }
 

@@ -10,8 +10,8 @@ namespace Image {
 void ConvertRGBRowToInk(const CRGBColor* source, CGrayColor* out, int width);
 // The runs of the pixels whose ink is at least the threshold, ended by the terminator; returns the
 // position behind it. The vector road gives the very runs of the plain scan.
-int16_t* EncodeInkRow(const CGrayColor* ink, int width, uint8_t threshold, int16_t* out);
-int16_t* EncodeInkRowScalar(const CGrayColor* ink, int width, uint8_t threshold, int16_t* out);
+int16_t* EncodeInkRow(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold);
+int16_t* EncodeInkRowScalar(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold);
 
 // The common base: the fetcher base's fields and construction, with its own report of a missing source.
 class CConvertFormatImplBase : public CSimpleTransformationBase {

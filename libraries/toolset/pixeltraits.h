@@ -13,6 +13,8 @@ inline int StripRows(int rowBytes) { return std::max(1, 260000 / std::max(1, row
 inline int GrayStripRows(int width) { return StripRows(width); }
 inline int RGBStripRows(int width) { return StripRows(3 * width); }
 inline int RLEStripRows(int width) { return StripRows(4 * ((width + 3) / 2)); }
+// The first row of the strip holding row (row >= 0).
+inline int StripBegin(int row, int rowsPerStrip) { return row - row % rowsPerStrip; }
 
 template <class TColor> struct CPixelTraits;
 

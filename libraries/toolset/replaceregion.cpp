@@ -4,14 +4,13 @@
 
 namespace Image {
 
-template <class TFetcher, class TReader, class TWriter, class TColour>
-CReplaceRegion<TFetcher, TReader, TWriter, TColour>::CReplaceRegion(const IImage* source, const IImage* replacement,
-    const IRegion* region) :
+template <class TColor>
+CReplaceRegion<TColor>::CReplaceRegion(const IImage* source, const IImage* replacement, const IRegion* region) :
     CSimpleTransformationBase(source),
     replacement(replacement),
     region(region)
 {
-    rowsPerStrip = StripRows(static_cast<int>(sizeof(TColour)) * width);
+    rowsPerStrip = CPixelTraits<TColor>::StripRows(width);
     if (!LObj::CRect(0, 0, width, height).IncludesRect(this->region->GetBoundingRect())) {
         LObj::GenerateInternalError("replaceregion", 27);
     }
@@ -21,20 +20,13 @@ CReplaceRegion<TFetcher, TReader, TWriter, TColour>::CReplaceRegion(const IImage
     }
 }
 
-template <class TFetcher, class TReader, class TWriter, class TColour>
-void CReplaceRegion<TFetcher, TReader, TWriter, TColour>::Fetch(int row, TWriter* writer)
+template <class TColor> void CReplaceRegion<TColor>::Fetch(int row, typename CPixelTraits<TColor>::Writer* writer)
 {
-    LObj::CPtr<TReader> sourceReader;
-    LObj::CPtr<TReader> replacementReader;
-    GetImageReader(source.Ptr(), sourceReader);
+    LObj::CPtr<typename CPixelTraits<TColor>::Reader> replacementReader;
     GetImageReader(replacement.Ptr(), replacementReader);
-    if (row < 0 || row >= height) {
-        LObj::GenerateInternalError("replaceregion", 36);
-    }
-    CheckedPointer(writer);
 
     // Copies [from, to) of one row, clipped to the row.
-    const auto copy = [this](const TColour* from, TColour* to, int begin, int end) {
+    const auto copy = [this](const TColor* from, TColor* to, int begin, int end) {
         begin = std::max(begin, 0);
         end = std::min(end, width);
         if (begin < end) {
@@ -42,13 +34,9 @@ void CReplaceRegion<TFetcher, TReader, TWriter, TColour>::Fetch(int row, TWriter
         }
     };
 
-    const int last = StripEnd(row);
-    for (int y = StripBegin(row); y < last; ++y) {
+    FetchStrip(row, writer, "replaceregion", 36, [&](const TColor* src, TColor* out, int y) {
         const int16_t* line = region->GetLine(y);
-        TColour* out = writer->GetLineBuffer(y);
-        const TColour* src = sourceReader->GetLine(y);
-        const TColour* rep = replacementReader->GetLine(y);
-
+        const TColor* rep = replacementReader->GetLine(y);
         int i = 0;
         while (line[i] != RLE_END && line[i + 1] <= 0) {
             i += 2;
@@ -65,14 +53,11 @@ void CReplaceRegion<TFetcher, TReader, TWriter, TColour>::Fetch(int row, TWriter
             x = end;
         }
         copy(src, out, x, width);
-
-        sourceReader->ReleaseLine(y);
         replacementReader->ReleaseLine(y);
-        writer->ReleaseLine(y);
-    }
+    });
 }
 
-template class CReplaceRegion<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>;
-template class CReplaceRegion<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>;
+template class CReplaceRegion<CGrayColor>;
+template class CReplaceRegion<CRGBColor>;
 
 } // namespace Image

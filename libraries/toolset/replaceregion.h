@@ -5,23 +5,22 @@
 
 namespace Image {
 
-template <class TFetcher, class TReader, class TWriter, class TColour>
-class CReplaceRegion : public TFetcher, public CSimpleTransformationBase {
+template <class TColor> class CReplaceRegion : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
     // The region is held itself, not copied; it and the replacement image must fit the source.
     CReplaceRegion(const IImage* source, const IImage* replacement, const IRegion* region);
 
-    void Fetch(int row, TWriter* writer) override;
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override;
 
 private:
     LObj::CPtr<const IImage> replacement;
     LObj::CPtr<const IRegion> region;
 };
 
-typedef CReplaceRegion<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor> CReplaceRegionGray;
-typedef CReplaceRegion<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor> CReplaceRegionRGB;
+typedef CReplaceRegion<CGrayColor> CReplaceRegionGray;
+typedef CReplaceRegion<CRGBColor> CReplaceRegionRGB;
 
-extern template class CReplaceRegion<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor>;
-extern template class CReplaceRegion<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor>;
+extern template class CReplaceRegion<CGrayColor>;
+extern template class CReplaceRegion<CRGBColor>;
 
 } // namespace Image

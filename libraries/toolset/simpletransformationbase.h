@@ -26,7 +26,7 @@ public:
     CSimpleTransformationBase& operator=(const CSimpleTransformationBase&) = delete;
 
     // First and one-past-last row of the strip holding row.
-    int StripBegin(int row) const { return row - row % rowsPerStrip; }
+    int StripBegin(int row) const { return Image::StripBegin(row, rowsPerStrip); }
     int StripEnd(int row) const { return std::min(resultHeight, StripBegin(row) + rowsPerStrip); }
     // The fetcher's own copy of the source's info, for the result image.
     const IImageInfo* GetResultImageInfo() const { return imageInfo.Ptr(); }

@@ -136,7 +136,7 @@ LObj::CPtr<IImage> CreateBayerDitheredImage(const IImage* brightness)
                 BayerMatrixSize);
         }
         BayerRowMask(row, thresholds.data(), mask.data(), width);
-        return EncodeBlackMask(mask.data(), width, out);
+        return EncodeBlackMask(mask.data(), out, width);
     });
 }
 

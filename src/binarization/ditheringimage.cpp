@@ -27,9 +27,9 @@ LObj::CPtr<IImage> CreateBrightnessImage(const IImage* image, int targetResoluti
     return gray;
 }
 
-int16_t* EncodeBlackMask(const uint8_t* mask, int width, int16_t* out)
+int16_t* EncodeBlackMask(const uint8_t* mask, int16_t* out, int width)
 {
-    return EncodeInkRow(reinterpret_cast<const CGrayColor*>(mask), width, 128, out);
+    return EncodeInkRow(reinterpret_cast<const CGrayColor*>(mask), out, width, 128);
 }
 
 } // namespace Image

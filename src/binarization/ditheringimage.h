@@ -31,6 +31,6 @@ template <class TRowRuns> LObj::CPtr<IImage> CreateDitheredImage(const IImage* g
 }
 
 // The runs of a row whose black pixels hold 255 and white ones 0, ended by the terminator.
-int16_t* EncodeBlackMask(const uint8_t* mask, int width, int16_t* out);
+int16_t* EncodeBlackMask(const uint8_t* mask, int16_t* out, int width);
 
 } // namespace Image

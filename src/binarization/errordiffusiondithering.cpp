@@ -53,7 +53,7 @@ LObj::CPtr<IImage> CreateErrorDiffusedImage(const IImage* brightness)
     std::vector<uint8_t> mask(static_cast<size_t>(width));
     return CreateDitheredImage(brightness, [&](int, const uint8_t* row, int16_t* out) {
         DiffuseRow(row, errors.data(), mask.data(), width);
-        return EncodeBlackMask(mask.data(), width, out);
+        return EncodeBlackMask(mask.data(), out, width);
     });
 }
 

@@ -115,7 +115,7 @@ void CCannyEdgeDetector::EdgesToBitonal(LObj::CPtr<IImage>& result, const uint8_
     for (int y = 0; y < h; ++y) {
         int16_t* line = writer->GetLineBuffer(y);
         const auto* row = reinterpret_cast<const CGrayColor*>(edges + static_cast<size_t>(y) * w);
-        writer->SetLineEnd(y, EncodeInkRow(row, w, 1, line));
+        writer->SetLineEnd(y, EncodeInkRow(row, line, w, 1));
         writer->ReleaseLine(y);
     }
     result = target;

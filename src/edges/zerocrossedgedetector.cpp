@@ -216,7 +216,7 @@ void CZeroCrossEdgeDetector::DetectEdges(LObj::CPtr<IImage>& result, const IImag
         } else {
             DetectRow(rows, width, contrastThreshold, scratch.data());
             int16_t* line = bitonalWriter->GetLineBuffer(y);
-            int16_t* end = EncodeInkRow(reinterpret_cast<const CGrayColor*>(scratch.data()), width, 1, line);
+            int16_t* end = EncodeInkRow(reinterpret_cast<const CGrayColor*>(scratch.data()), line, width, 1);
             bitonalWriter->SetLineEnd(y, end);
         }
         if (y >= n) {

@@ -4,7 +4,7 @@
 
 namespace Image {
 
-int16_t* MirrorRLELine(const int16_t* line, int width, int16_t* out)
+int16_t* MirrorRLELine(const int16_t* line, int16_t* out, int width)
 {
     const int count = 2 * (RLELineWordCount(line) - 1);
     // Coordinates from both ends towards the middle, so the same code also serves out == line.
@@ -25,7 +25,7 @@ CMirrorImageHorizontallyRLE::CMirrorImageHorizontallyRLE(const IImage* image) : 
 void CMirrorImageHorizontallyRLE::Fetch(int row, IRLEImageWriter* writer)
 {
     FetchStrip(row, writer, "mirrorimagehorizontallyrle", 31,
-        [this](const int16_t* line, int16_t* out, int) { return MirrorRLELine(line, width, out); });
+        [this](const int16_t* line, int16_t* out, int) { return MirrorRLELine(line, out, width); });
 }
 
 } // namespace Image

@@ -6,7 +6,7 @@ namespace Image {
 
 // Run [s, e) becomes [width - e, width - s) and the run order reverses; writes the whole line, terminator
 // included, and returns the position behind it.
-int16_t* MirrorRLELine(const int16_t* line, int width, int16_t* out);
+int16_t* MirrorRLELine(const int16_t* line, int16_t* out, int width);
 
 class CMirrorImageHorizontallyRLE : public IRLEImageFetcher, public CSimpleTransformationBase {
 public:

@@ -50,7 +50,7 @@ inline void Store32(uint8_t* p, uint32_t v)
 // Blocks of Tile source rows: each result row gets Tile pixels in a row while the block's source
 // segments stay in the first-level cache.
 template <class TColor>
-void TransposeColumnsInBlocks(const TColor* const* rows, int rowCount, int column, int columnCount, TColor* const* out)
+void TransposeColumnsInBlocks(const TColor* const* rows, TColor* const* out, int rowCount, int column, int columnCount)
 {
     for (int i0 = 0; i0 < rowCount; i0 += Tile) {
         const int i1 = std::min(rowCount, i0 + Tile);
@@ -97,10 +97,10 @@ inline __attribute__((always_inline)) void TransposeGrayTile(const CGrayColor* c
 
 } // namespace
 
-void TransposeColumns(const CGrayColor* const* rows, int rowCount, int column, int columnCount, CGrayColor* const* out)
+void TransposeColumns(const CGrayColor* const* rows, CGrayColor* const* out, int rowCount, int column, int columnCount)
 {
     if (rowCount < Tile || columnCount < Tile) {
-        TransposeColumnsInBlocks(rows, rowCount, column, columnCount, out);
+        TransposeColumnsInBlocks(rows, out, rowCount, column, columnCount);
         return;
     }
     // The last tile of each direction is moved back to end at the edge; its overlap rewrites equal values.
@@ -117,7 +117,7 @@ void TransposeColumns(const CGrayColor* const* rows, int rowCount, int column, i
     }
 }
 
-void TransposeColumns(const CRGBColor* const* rows, int rowCount, int column, int columnCount, CRGBColor* const* out)
+void TransposeColumns(const CRGBColor* const* rows, CRGBColor* const* out, int rowCount, int column, int columnCount)
 {
     for (int i0 = 0; i0 < rowCount; i0 += Tile) {
         const int i1 = std::min(rowCount, i0 + Tile);

@@ -9,11 +9,11 @@ namespace Image {
 
 // out[j][i] = rows[i][column + j] for i < rowCount and j < columnCount: columnCount source columns, read
 // down rowCount source rows, become the first rowCount pixels of columnCount result rows.
-void TransposeColumns(const CGrayColor* const* rows, int rowCount, int column, int columnCount, CGrayColor* const* out);
-void TransposeColumns(const CRGBColor* const* rows, int rowCount, int column, int columnCount, CRGBColor* const* out);
+void TransposeColumns(const CGrayColor* const* rows, CGrayColor* const* out, int rowCount, int column, int columnCount);
+void TransposeColumns(const CRGBColor* const* rows, CRGBColor* const* out, int rowCount, int column, int columnCount);
 // The plain per-pixel road, the reference of the tiled ones.
 template <class TColor>
-void TransposeColumnsScalar(const TColor* const* rows, int rowCount, int column, int columnCount, TColor* const* out)
+void TransposeColumnsScalar(const TColor* const* rows, TColor* const* out, int rowCount, int column, int columnCount)
 {
     for (int j = 0; j < columnCount; ++j) {
         TColor* line = out[j];
@@ -23,7 +23,7 @@ void TransposeColumnsScalar(const TColor* const* rows, int rowCount, int column,
     }
 }
 
-template <class TFetcher, class TReader, class TWriter, class TColor> class CTransposeImage : public TFetcher {
+template <class TColor> class CTransposeImage : public CPixelTraits<TColor>::Fetcher {
 public:
     explicit CTransposeImage(const IImage* image) : sourceImage(image)
     {
@@ -36,7 +36,7 @@ public:
         sourceHeight = info->GetHeight();
         resultWidth = sourceHeight;
         resultHeight = sourceWidth;
-        rowsPerStrip = StripRows(static_cast<int>(sizeof(TColor)) * resultWidth);
+        rowsPerStrip = CPixelTraits<TColor>::StripRows(resultWidth);
         const LObj::CPtr<IImageInfoEditor> editor = CreateImageInfoEditor();
         resultImageInfo = editor->CreateEditableCopy(info.Ptr(), true, false);
         editor->SetSize(resultImageInfo.Ptr(), resultWidth, resultHeight);
@@ -46,7 +46,7 @@ public:
 
     const IImageInfo* GetResultImageInfo() const { return resultImageInfo.Ptr(); }
 
-    void Fetch(int row, TWriter* writer) override
+    void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
     {
         if (row < 0 || row >= resultHeight) {
             LObj::GenerateInternalError("transposeimageimpl", 39);
@@ -61,20 +61,20 @@ public:
             return;
         }
         CheckedPointer(writer);
-        LObj::CPtr<TReader> reader;
+        LObj::CPtr<typename CPixelTraits<TColor>::Reader> reader;
         GetImageReader(sourceImage.Ptr(), reader);
         std::vector<const TColor*> rows(static_cast<size_t>(sourceHeight));
         for (int y = 0; y < sourceHeight; ++y) {
             rows[y] = reader->GetLine(y);
         }
-        const int first = row / rowsPerStrip * rowsPerStrip;
+        const int first = StripBegin(row, rowsPerStrip);
         const int end = std::min(resultHeight, first + rowsPerStrip);
         // The filled rows are left to the image, which keeps what a fetch wrote without a commit.
         std::vector<TColor*> out(static_cast<size_t>(end - first));
         for (int r = first; r < end; ++r) {
             out[r - first] = writer->GetLineBuffer(r);
         }
-        TransposeColumns(rows.data(), sourceHeight, first, end - first, out.data());
+        TransposeColumns(rows.data(), out.data(), sourceHeight, first, end - first);
         for (int y = 0; y < sourceHeight; ++y) {
             reader->ReleaseLine(y);
         }
@@ -90,7 +90,7 @@ private:
     LObj::CPtr<IImageInfo> resultImageInfo;
 };
 
-typedef CTransposeImage<IGrayImageFetcher, IGrayImageReader, IGrayImageWriter, CGrayColor> CTransposeGrayImage;
-typedef CTransposeImage<IRGBImageFetcher, IRGBImageReader, IRGBImageWriter, CRGBColor> CTransposeRGBImage;
+typedef CTransposeImage<CGrayColor> CTransposeGrayImage;
+typedef CTransposeImage<CRGBColor> CTransposeRGBImage;
 
 } // namespace Image

@@ -73,8 +73,8 @@ TEST(ConversionRows, EncodedRunsAreThePlainScansOnBothRoads)
             black[x] = ink[x].Value >= threshold;
         }
         std::vector<int16_t> vector(width + 4), scalar(width + 4);
-        const int16_t* vectorEnd = Image::EncodeInkRow(ink.data(), width, threshold, vector.data());
-        const int16_t* scalarEnd = Image::EncodeInkRowScalar(ink.data(), width, threshold, scalar.data());
+        const int16_t* vectorEnd = Image::EncodeInkRow(ink.data(), vector.data(), width, threshold);
+        const int16_t* scalarEnd = Image::EncodeInkRowScalar(ink.data(), scalar.data(), width, threshold);
         ASSERT_EQ(RLETest::Describe(vector.data()), RLETest::Describe(RLETest::LineFromBits(black))) << width;
         ASSERT_EQ(RLETest::Describe(scalar.data()), RLETest::Describe(vector.data()));
         EXPECT_EQ(vectorEnd - vector.data(), scalarEnd - scalar.data());
@@ -89,7 +89,7 @@ TEST(ConversionRows, HandWorkedRuns)
             ink[i].Value = values[i];
         }
         std::vector<int16_t> out(values.size() + 4);
-        Image::EncodeInkRow(ink.data(), static_cast<int>(ink.size()), threshold, out.data());
+        Image::EncodeInkRow(ink.data(), out.data(), static_cast<int>(ink.size()), threshold);
         return LineText(out.data());
     };
     EXPECT_EQ(runs({ 126, 127, 128, 126 }, 127), "[1,3)");

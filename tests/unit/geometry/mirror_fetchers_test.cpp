@@ -36,7 +36,7 @@ std::string Mirrored(const std::string& art)
 {
     const std::vector<int16_t> line = EncodeLine(art);
     std::vector<int16_t> out(line.size() + 2, 0x5555);
-    const int16_t* end = Image::MirrorRLELine(line.data(), static_cast<int>(art.size()), out.data());
+    const int16_t* end = Image::MirrorRLELine(line.data(), out.data(), static_cast<int>(art.size()));
     EXPECT_EQ(end - out.data(), static_cast<std::ptrdiff_t>(line.size()));
     return LineText(out.data());
 }
@@ -75,7 +75,7 @@ TEST(MirrorFetchers, BitonalLinesMirrorRunByRun)
     EXPECT_EQ(Mirrored("#"), "[0,1)");
     // In place: the buffer holding the line receives its mirror.
     std::vector<int16_t> line = EncodeLine("#.##....#.###");
-    Image::MirrorRLELine(line.data(), 13, line.data());
+    Image::MirrorRLELine(line.data(), line.data(), 13);
     EXPECT_EQ(LineText(line.data()), "[0,3) [4,5) [9,11) [12,13)");
 }
 

@@ -36,9 +36,9 @@ template <class TColor> void CheckColumns(int rowCount, int width, int column, i
             outRows.push_back(reinterpret_cast<TColor*>(row.data()));
         }
         if (tiled) {
-            Image::TransposeColumns(rows.data(), rowCount, column, columnCount, outRows.data());
+            Image::TransposeColumns(rows.data(), outRows.data(), rowCount, column, columnCount);
         } else {
-            Image::TransposeColumnsScalar(rows.data(), rowCount, column, columnCount, outRows.data());
+            Image::TransposeColumnsScalar(rows.data(), outRows.data(), rowCount, column, columnCount);
         }
         for (int j = 0; j < columnCount; ++j) {
             ASSERT_EQ(std::memcmp(&outRows[j][rowCount], std::vector<uint8_t>(sizeof(TColor), 0xA5).data(), sizeof(TColor)), 0);

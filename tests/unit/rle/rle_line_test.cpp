@@ -155,7 +155,7 @@ TEST_F(RLELineRandom, WidenAndNarrowAgreeWithBitsAndKeepTheRunCount)
         SCOPED_TRACE(Describe(line) + " d " + std::to_string(d) + " width " + std::to_string(width));
 
         COutput widened(Runs(line) + 1);
-        const int16_t* end = RLELineWiden(line.data(), widened.Ptr(), d, width);
+        const int16_t* end = RLELineWiden(line.data(), widened.Ptr(), width, d);
         widened.ExpectWithin(end, Runs(line) + 1);
         EXPECT_EQ(Describe(widened.Ptr()), Describe(LineFromBits(WidenedBits(bits, d))));
         EXPECT_EQ(static_cast<size_t>(end - widened.Ptr()), line.size());
@@ -214,7 +214,7 @@ TEST(RLELine, HandWorkedCases)
         case Intersect: RLELineIntersection(c.a.data(), c.b.data(), out.data()); break;
         case Unite: RLELineUnion(c.a.data(), c.b.data(), out.data()); break;
         case Cut: RLELineCut(c.a.data(), c.p1, c.p2, out.data(), c.p3); break;
-        case Widen: RLELineWiden(c.a.data(), out.data(), c.p1, c.p2); break;
+        case Widen: RLELineWiden(c.a.data(), out.data(), c.p2, c.p1); break;
         case Narrow: RLELineNarrow(c.a.data(), out.data(), c.p1); break;
         }
         EXPECT_EQ(Describe(out.data()), Describe(c.expected))
