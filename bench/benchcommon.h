@@ -1,5 +1,6 @@
 // The side-by-side benchmark's common part: the pages, our road, the other libraries' copies of the
-// pages, the comparisons with their agreement checks, and the ratio report.
+// pages, the comparisons with their agreement checks, and the ratio report (benchpages.cpp, benchcases.cpp,
+// benchreport.cpp).
 //
 // A family adds bench/bench_<family>.cpp holding its comparisons, registered at namespace scope:
 //
@@ -95,6 +96,8 @@ PIX* GrayPix();
 PIX* RGBPix();
 PIX* BWPix();
 void MakePages();
+// Frees the pages (main, once the timings are done).
+void ReleasePages();
 
 template <class T> LObj::CPtr<T> Create(const wchar_t* name)
 {
