@@ -1,5 +1,6 @@
 // Reader and writer access, regions, empty images, rounding and the archive helpers.
 #include "objectmodel.h"
+#include <climits>
 
 namespace Image {
 
@@ -113,7 +114,11 @@ void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceIn
 
 int RoundToInt(double x)
 {
-    return x > 0 ? static_cast<int>(x + 0.5) : static_cast<int>(x - 0.5);
+    const double r = x > 0 ? x + 0.5 : x - 0.5;
+    if (!(r == r)) {
+        return 0;
+    }
+    return r >= double(INT_MAX) ? INT_MAX : r <= double(INT_MIN) ? INT_MIN : static_cast<int>(r);
 }
 
 LObj::CArchive& ReadArchiveBool(LObj::CArchive& archive, bool& value)

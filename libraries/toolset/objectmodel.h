@@ -67,7 +67,7 @@ LObj::CPtr<IImage> CreateEmptyGrayImage(const IImageInfo* sourceInfo, const CSiz
 void CreateEmptyRGBImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
 void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
 
-// Halves away from zero.
+// Halves away from zero; beyond the int range it saturates, and NaN gives 0.
 int RoundToInt(double x);
 
 // Loads a stored object of interface T into member; another interface raises ERR_BAD_ARCHIVE.

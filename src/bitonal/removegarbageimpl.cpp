@@ -132,7 +132,8 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
             feeder.DropRowsBefore(row);
             setAside.DeleteAll();
         }
-        const int lastNeeded = std::min(height - 1, row + garbageSize);
+        // In 64 bits: a size near the int limit reaches past the page, which ends the reach.
+        const int lastNeeded = static_cast<int>(std::min<int64_t>(height - 1, int64_t(row) + garbageSize));
         while (feeder.LastRow() < lastNeeded) {
             feeder.Feed(feeder.LastRow() + 1, 189);
         }

@@ -344,7 +344,14 @@ TEST(ImageRows, EmptyImagesHaveNoRowsOrEmptyRows)
     LObj::CPtr<LObj::IObject> fr = flat->GetReader();
     EXPECT_INTERNAL_ERROR(As<Image::IRLEImageReader>(fr)->GetLine(0), "gesso", 201);
     EXPECT_INTERNAL_ERROR(Services()->CreateWritableGrayImage(-1, 5, 300, 4), "gesso", 120);
-    EXPECT_INTERNAL_ERROR(Services()->CreateWritableBWImage(40000, 5, 300), "gesso", 103);
+    EXPECT_CHECK_ERROR(Services()->CreateWritableBWImage(40000, 5, 300), L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", L"40000 x 5");
+    // The limit of the file loader holds for every image: 1 GiB of pixels, sides up to 65535.
+    EXPECT_CHECK_ERROR(Services()->CreateWritableGrayImage(65536, 1, 300, 4), L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", L"65536 x 1");
+    EXPECT_CHECK_ERROR(Services()->CreateWritableRGBImage(65535, 5462, 300, 4), L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG",
+        L"65535 x 5462");
+    EXPECT_CHECK_ERROR(Services()->CreateFilledGrayImage(Services()->CreateImageInfo(1, 65536, 300, 300, nullptr, nullptr).Ptr(), 0),
+        L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", L"1 x 65536");
+    EXPECT_EQ(Services()->CreateWritableBWImage(32766, 2, 300)->GetImageInfo()->GetWidth(), 32766);
 }
 
 TEST(ImageRows, FilledImagesShareOneRow)

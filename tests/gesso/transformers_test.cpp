@@ -74,6 +74,27 @@ TEST(StretchTransformer, ResultsHaveTheExactSizeAndTheRoadsAgree)
     EXPECT_INTERNAL_ERROR(Apply(L"Image.StretchTransformer", source.Ptr(), StretchToSize(4, 4, 2).Ptr()), "gesso", 745);
 }
 
+// A result beyond the image limit is refused with the size asked for before anything is allocated; a scale
+// whose product passes the int range asks for the largest int, not a wrapped size.
+TEST(StretchTransformer, ResultsBeyondTheImageLimitAreRefused)
+{
+    const LObj::CPtr<Image::IImage> source = MakeRandomImage(Image::C_Gray, 40, 30, 2);
+    LObj::CPtr<Image::IStretchParams> scale = Create<Image::IStretchParams>(L"Image.StretchParams");
+    const struct {
+        double Scale;
+        const wchar_t* Size;
+    } cases[] = { { 1e3, L"40000 x 30000" }, { 1e9, L"2147483647 x 2147483647" }, { 1e300, L"2147483647 x 2147483647" } };
+    for (const auto& c : cases) {
+        scale->SetScale(c.Scale);
+        EXPECT_CHECK_ERROR(Apply(L"Image.StretchTransformer", source.Ptr(), scale.Ptr()), L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", c.Size);
+    }
+    EXPECT_CHECK_ERROR(Apply(L"Image.StretchTransformer", source.Ptr(), StretchToSize(65536, 1, 0).Ptr()),
+        L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", L"65536 x 1");
+    scale->SetScale(1639.0);
+    EXPECT_CHECK_ERROR(Apply(L"Image.StretchTransformer", MakeRandomImage(Image::C_BW, 20, 1, 3).Ptr(), scale.Ptr()),
+        L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG", L"32780 x 1639");
+}
+
 // The formulas, pixel by pixel: the covered area's weighted mean, and the four-neighbour mix.
 double AreaMean(const CPixels& in, int W2, int H2, int X, int Y, int c)
 {

@@ -1,24 +1,26 @@
 // "Image.RemovePerspectiveDistortion": maps the quadrilateral P0 P1 P2 P3 (top-left, top-right, bottom-left,
 // bottom-right) onto an upright rectangle by the homography of the four corners, sampling bilinearly.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <loamobj/factory.h>
 #include <gesso/services.h>
 #include "calllog.h"
 #include "gessoerror.h"
 #include "imageinfo.h"
+#include "imagelimits.h"
 #include "imagerows.h"
 #include "registry.h"
+#include "rounding.h"
 
 namespace Gesso {
 
 namespace {
 
-int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
-
 int Length(const LObj::CPoint& a, const LObj::CPoint& b)
 {
-    return static_cast<int>(std::hypot(double(b.x) - a.x, double(b.y) - a.y));
+    // Corners far apart are longer than any image side may be.
+    return static_cast<int>(std::min(std::hypot(double(b.x) - a.x, double(b.y) - a.y), double(INT_MAX)));
 }
 
 // Solves the n×n system a·x = b in place by elimination with partial pivoting; false when singular.
@@ -187,6 +189,7 @@ void CRemovePerspectiveDistortion::Transform(LObj::CPtr<Image::IImage>& result, 
         return;
     }
     const int colority = image->GetColority();
+    CheckImageSize(colority, size.Width, size.Height);
     const CPlane source = ReadPlane(image); // bitonal as ink: black 255
     CPlane out;
     out.Width = size.Width;

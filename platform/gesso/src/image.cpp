@@ -4,17 +4,12 @@
 #include <vector>
 #include <loamobj/archive.h>
 #include "gessoerror.h"
+#include "imagelimits.h"
 #include "imagemetadata.h"
 #include "imagewriter.h"
 #include "registry.h"
 
 namespace Gesso {
-
-namespace {
-// Loading refuses sizes beyond these before it allocates.
-const int32_t largestSide = 1 << 20;
-const int64_t largestPlane = int64_t(1) << 32;
-}
 
 LObj::CPtr<LObj::IObject> NewWriter(CImageStore* store)
 {
@@ -127,9 +122,8 @@ void CImage::Read(LObj::CArchive& archive)
     const int colority = archive.ReadSmallValue();
     int32_t width = 0, height = 0, xRes = 0, yRes = 0;
     archive >> width >> height >> xRes >> yRes;
-    if (colority < Image::C_BW || colority > Image::C_RGB || width < 0 || height < 0 || width > largestSide
-        || height > largestSide || int64_t(width) * height * 3 > largestPlane
-        || (colority == Image::C_BW && (width >= 32767 || height >= 32767))) {
+    // A size no image may have is a malformed archive, refused before anything is allocated.
+    if (colority < Image::C_BW || colority > Image::C_RGB || !ImageSizeAllowed(colority, width, height)) {
         BadArchive(archive);
     }
     LObj::CPtr<LObj::IObject> object = archive.ReadObject();

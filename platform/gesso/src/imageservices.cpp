@@ -12,12 +12,11 @@
 #include "imagerows.h"
 #include "registry.h"
 #include "rleline.h"
+#include "rounding.h"
 
 namespace Gesso {
 
 namespace {
-
-int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
 LObj::CPtr<Image::IImageInfo> InfoOfSize(int width, int height, int resolution)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <loamobj/memory.h>
 #include "gessoerror.h"
+#include "imagelimits.h"
 #include "imagewriter.h"
 
 namespace Gesso {
@@ -11,7 +12,6 @@ namespace Gesso {
 namespace {
 // Below this, compaction would cost more than the waste.
 const size_t compactionSlack = 16384;
-const int maxBitonalSide = 32766;
 }
 
 void CImageStore::Fail(int line) { Gesso::Fail(line); }
@@ -34,7 +34,7 @@ static void CheckSize(int colority, int width, int height)
 {
     Require(colority >= Image::C_BW && colority <= Image::C_RGB, 101);
     Require(width >= 0 && height >= 0, 102);
-    Require(colority != Image::C_BW || (width <= maxBitonalSide && height <= maxBitonalSide), 103);
+    CheckImageSize(colority, width, height);
 }
 
 void CImageStore::AllocatePlane(int rowAlignment)

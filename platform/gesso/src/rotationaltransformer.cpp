@@ -5,15 +5,15 @@
 #include "calllog.h"
 #include "coretransformer.h"
 #include "gessoerror.h"
+#include "imagelimits.h"
 #include "imagerows.h"
 #include "registry.h"
 #include "rotationmath.h"
+#include "rounding.h"
 
 namespace Gesso {
 
 namespace {
-
-int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
 const Image::IImageRotationParams* Typed(const LObj::IObject* params)
 {
@@ -133,6 +133,7 @@ public:
         } else if (colority == Image::C_BW) {
             background[0] = colour.IsLight ? 0 : 255;
         }
+        CheckImageSize(colority, size.Width, size.Height);
         const CPlane source = ReadPlane(image);
         const int mode = colority == Image::C_BW ? 0 : typed->GetInterpolationMode();
         const CPlane turned = turn.Quarter >= 0 ? QuarterTurn(source, turn.Quarter) : Turn(source, size, turn, mode, background);

@@ -6,14 +6,14 @@
 #include "calllog.h"
 #include "coretransformer.h"
 #include "gessoerror.h"
+#include "imagelimits.h"
 #include "imagerows.h"
 #include "registry.h"
+#include "rounding.h"
 
 namespace Gesso {
 
 namespace {
-
-int RoundHalfAway(double v) { return static_cast<int>(v > 0 ? v + 0.5 : v - 0.5); }
 
 uint8_t ToByte(double v)
 {
@@ -218,6 +218,7 @@ public:
         const CTarget target = TargetOf(SizeOf(image), info->GetHorizontalResolution(), info->GetVerticalResolution(), typed);
         Require(target.Mode == 0 || target.Mode == 1, 745);
         const int colority = image->GetColority();
+        CheckImageSize(colority, target.Size.Width, target.Size.Height);
         const CPlane stretched = Stretch(ReadPlane(image), target.Size, target.Mode, colority == Image::C_BW);
         result = ImageFromPlane(colority, stretched, ResultInfo(image, target.Size, target.XRes, target.YRes).Ptr());
         Log("Image.StretchTransformer", image, target.Size, target.Text, converters != nullptr);

@@ -1,6 +1,7 @@
 // Garbage removal through the loader and the factory: the automatic size on a hand-worked page, removal
 // against a flood-fill reference inside regions, the bounding-box centre rule, what is run by name, the
 // parameters' archive form and bad input.
+#include <climits>
 #include <thread>
 #include <gtest/gtest.h>
 #include <crt/crt.h>
@@ -142,6 +143,20 @@ TEST_F(GarbageRemoval, StripsComeOutTheSameInAnyOrder)
             EXPECT_SAME_PIXELS(ExpectStripInvariant(ImageFromPixels(source).Ptr(), Runner()),
                 Expected(source, size, region.Region.Ptr()));
         }
+    }
+}
+
+// A size whose reach below a row passes the int limit removes every area centred in the region, in whatever
+// order the strips are read, as the largest size that does not.
+TEST_F(GarbageRemoval, SizesNearTheIntLimitReachOnlyToThePageEnd)
+{
+    const CPixels source = AreaReference::RandomPixels(700, 120, 30, 43);
+    params->SetRegion(MakeRectRegion(LObj::CRect(0, 0, 600, 120)).Ptr());
+    const CPixels expected = Expected(source, 700 * 120, params->GetRegion().Ptr());
+    for (const int size : { INT_MAX, INT_MAX - 1, INT_MAX - 119, 700 * 120 }) {
+        SCOPED_TRACE(size);
+        params->SetGarbageSize(size);
+        EXPECT_SAME_PIXELS(ExpectStripInvariant(ImageFromPixels(source).Ptr(), Runner()), expected);
     }
 }
 

@@ -279,7 +279,8 @@ TEST(BinarizationFast, BadInputIsReported)
 
     // Bitonal lines hold coordinates below 32767: a wider gray image is refused, not written as garbage.
     const LObj::CPtr<Image::IImage> wide = MakeGrayImage(32767, 1, std::vector<uint8_t>(32767, 200));
-    EXPECT_THROW(binarizer->Transform(result, wide.Ptr(), nullptr, nullptr), LObj::CInternalError);
+    EXPECT_CHECK_ERROR(binarizer->Transform(result, wide.Ptr(), nullptr, nullptr), L"ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG",
+        L"32767 x 1");
 }
 
 } // namespace

@@ -201,8 +201,8 @@ TEST(LevelsAdjuster, WritesTheStripHoldingTheRow)
         int width;
         int height;
         int strip;
-    } cases[] = { { 2, 100, 1000, 866 }, { 1, 100, 2700, 2600 }, { 1, 260001, 3, 1 }, { 2, 86667, 3, 1 },
-        { 2, 86666, 3, 1 }, { 1, 130000, 5, 2 } };
+    } cases[] = { { 2, 100, 1000, 866 }, { 1, 100, 2700, 2600 }, { 1, 65535, 5, 3 }, { 2, 65535, 3, 1 },
+        { 2, 43334, 3, 1 }, { 2, 43333, 3, 2 } };
     for (const auto& c : cases) {
         const CPixels source = MakePixels(c.colority, c.width, c.height, 0);
         const CLevels inverted = { 0, 0.5, 255, 255, 255 }; // every selected byte becomes 255

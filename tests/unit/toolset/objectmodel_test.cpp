@@ -1,5 +1,6 @@
 // Creation by name with an interface check, reader and writer access, empty images, rounding and the
 // archive helpers that parameter classes follow.
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 #include "toolset/objectmodel.h"
@@ -181,6 +182,9 @@ TEST(FrameRoundToInt, HalvesGoAwayFromZero)
         { 0.49999999999999994, 1 }, { 1.5, 2 }, { 2.5, 3 }, { 2.4999, 2 },
         { -0.4, 0 }, { -0.5, -1 }, { -1.5, -2 }, { -2.5, -3 }, { -2.6, -3 }, { 1e9 + 0.5, 1000000001 },
         { -1e9 - 0.5, -1000000001 },
+        // Beyond the int range the result saturates; NaN gives 0.
+        { 2147483646.5, 2147483647 }, { 1e300, 2147483647 }, { HUGE_VAL, 2147483647 }, { -2147483648.4, -2147483648 },
+        { -1e300, -2147483647 - 1 }, { -HUGE_VAL, -2147483647 - 1 }, { std::nan(""), 0 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Image::RoundToInt(c.X), c.Expected) << c.X;
