@@ -1,6 +1,10 @@
 // Image files that cannot be read or written give the named check with the path, and print nothing.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <cstring>
 #include "imagefile_helpers.h"
+#include "support/testimages.h"
 
 using namespace ImageFileTest;
 
@@ -26,6 +30,23 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size)
     bytes.resize(size);
     return bytes;
 }
+
+// Writes rows as zero ink, up to the failing one.
+class CFailingFetcher final : public Image::IGrayImageFetcher {
+public:
+    explicit CFailingFetcher(int failingRow) : failingRow(failingRow) {}
+    void Fetch(int row, Image::IGrayImageWriter* writer) override
+    {
+        if (row == failingRow) {
+            LObj::GenerateInternalError("failingfetcher", 1);
+        }
+        std::memset(writer->GetLineBuffer(row), 0, 9);
+        writer->ReleaseLine(row);
+    }
+
+private:
+    int failingRow;
+};
 
 std::vector<uint8_t> Poke(std::vector<uint8_t> bytes, size_t at, std::initializer_list<uint8_t> values)
 {
@@ -152,6 +173,70 @@ TEST(ImageFileBadFiles, SizeLimits)
             EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(Wide(path)); }, kUnsupported, Wide(path))) << c.name;
         }
     }
+}
+
+// A TIFF of the project's own writer with its last bytes cut is invalid, whichever tag the cut reaches,
+// rather than loading with that tag's default (a resolution of 300 in place of the one written).
+TEST(ImageFileBadFiles, TiffsCutAtTheEndAreInvalid)
+{
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    for (const int colority : {Image::C_BW, Image::C_Gray, Image::C_RGB}) {
+        CPicture picture = RandomPicture(colority, 30, 20, 4);
+        picture.XResolution = picture.YResolution = 150;
+        const std::string whole = TempPath("whole.tif");
+        files->SaveImage(MakeImage(picture).Ptr(), Wide(whole));
+        const std::vector<uint8_t> bytes = ReadBytes(whole);
+        ASSERT_EQ(files->LoadImage(Wide(whole))->GetImageInfo()->GetVerticalResolution(), 150);
+        for (size_t cut = 1; cut <= 20; cut++) {
+            const std::string path = TempPath("cut.tif");
+            WriteBytes(path, Cut(bytes, bytes.size() - cut));
+            EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(Wide(path)); }, kInvalid, Wide(path)))
+                << "colority " << colority << ", " << cut << " bytes cut";
+        }
+    }
+    // A hand-made file whose resolution lies past its end, the directory first and whole.
+    std::vector<uint8_t> early = HandMadeTiff(4, 2, 1, 8, 1, std::vector<uint8_t>(8, 0), 150);
+    const std::string path = TempPath("early.tif");
+    WriteBytes(path, early);
+    EXPECT_EQ(files->LoadImage(Wide(path))->GetImageInfo()->GetHorizontalResolution(), 150);
+    SetTiffTag(early, 282, static_cast<uint32_t>(early.size() - 4));
+    WriteBytes(path, early);
+    EXPECT_TRUE(RaisesFileCheck([&] { files->LoadImage(Wide(path)); }, kInvalid, Wide(path)));
+}
+
+// A save replaces its target only once the whole image is written: a save over the image's own file, or
+// through a symbolic link, leaves the link in place and no other file behind.
+TEST(ImageFileBadFiles, SavesReplaceTheTargetWhole)
+{
+    LObj::CPtr<Image::IImageFileServices> files = FileServices();
+    const std::string folder = TempPath("saves");
+    ASSERT_EQ(system(("rm -rf " + folder + " && mkdir " + folder).c_str()), 0);
+    for (const char* name : {"a.png", "a.tif", "a.jpg", "a.pgm"}) {
+        const std::string target = folder + "/" + name;
+        const std::string link = folder + "/link-" + name;
+        files->SaveImage(MakeImage(RandomPicture(Image::C_Gray, 9, 7, 1)).Ptr(), Wide(target));
+        ASSERT_EQ(symlink(name, link.c_str()), 0);
+        const LObj::CPtr<Image::IImage> loaded = files->LoadImage(Wide(link));
+        const CPicture other = RandomPicture(Image::C_Gray, 5, 3, 2);
+        files->SaveImage(MakeImage(other).Ptr(), Wide(link));
+        struct stat status;
+        ASSERT_EQ(lstat(link.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISLNK(status.st_mode)) << name;
+        EXPECT_EQ(files->LoadImage(Wide(target))->GetImageInfo()->GetWidth(), 5) << name;
+        files->SaveImage(loaded.Ptr(), Wide(target));
+        EXPECT_EQ(files->LoadImage(Wide(target))->GetImageInfo()->GetWidth(), 9) << name;
+    }
+    // A save that fails midway (here at the last row of a lazy image) keeps the old file and leaves no other.
+    const LObj::CPtr<Image::IImage> source = MakeImage(RandomPicture(Image::C_Gray, 9, 7, 3));
+    const LObj::CPtr<Image::IImage> broken = TestSupport::Create<Image::IImageServices>(L"Image.ImageServices")->CreateGrayImage(
+        source->GetImageInfo().Ptr(), LObj::CPtr<Image::IGrayImageFetcher>(new CFailingFetcher(6)).Ptr());
+    for (const char* name : {"a.png", "a.tif", "a.jpg", "a.pgm"}) {
+        const std::string kept = folder + "/" + name;
+        const std::vector<uint8_t> before = ReadBytes(kept);
+        EXPECT_THROW(files->SaveImage(broken.Ptr(), Wide(kept)), LObj::CInternalError) << name;
+        EXPECT_EQ(ReadBytes(kept), before) << name;
+    }
+    EXPECT_EQ(system(("test $(ls -A " + folder + " | wc -l) -eq 8").c_str()), 0);
 }
 
 TEST(ImageFileBadFiles, MissingFileAndBadSaves)

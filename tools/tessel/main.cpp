@@ -1,7 +1,9 @@
 // The command-line host: loads the module beside it and lists its names, describes image files,
 // and runs a registered transformer on an image file.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 #include "commands.h"
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
         return Usage("unknown command \"" + command + "\"");
     }
 
+    // Past a file-size limit a write fails and the save is refused, rather than the process being killed mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         Host::CModuleHost host;
         if (command == "list") {
@@ -101,6 +105,8 @@ int main(int argc, char** argv)
         } else {
             Host::RunTransformer(request);
         }
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
     } catch (const std::exception& error) {
         // Internal errors read "internal error (file, line)", checks their name and parameters.
         return Fail(error.what());

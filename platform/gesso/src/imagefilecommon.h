@@ -3,21 +3,19 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 #include <gesso/image.h>
 #include <gesso/services.h>
 #include <loamobj/object.h>
 #include <loamobj/unicodestring.h>
+#include "imagelimits.h"
 
 namespace Image {
 namespace ImageFile {
 
 // A file without a resolution gets this one.
 const int kDefaultResolution = 300;
-// Bitonal lines keep 16-bit coordinates.
-const int kMaxBitonalSide = 32766;
-const int kMaxPixelSide = 65535;
-const int64_t kMaxPixelBytes = int64_t(1) << 30;
 // Whole files are read into memory; beyond this a file is refused.
 const int64_t kMaxFileBytes = int64_t(4) << 30;
 
@@ -29,7 +27,30 @@ void CheckSize(const LObj::CUnicodeString& path, int colority, int64_t width, in
 // The whole file, read at once: the codecs parse memory, and a size is known before any claim is trusted.
 std::vector<uint8_t> ReadWholeFile(const LObj::CUnicodeString& path);
 
-// A file opened for writing, closed (and removed when not committed) on destruction.
+// Where a save writes: a new file beside the target (a symbolic link's final target), renamed over it only once
+// complete, so that the target stays as it was until then; removed when the save does not complete.
+class CSaveTarget {
+public:
+    explicit CSaveTarget(const LObj::CUnicodeString& path);
+    ~CSaveTarget();
+    CSaveTarget(const CSaveTarget&) = delete;
+    CSaveTarget& operator=(const CSaveTarget&) = delete;
+    const LObj::CUnicodeString& Path() const { return path; }
+    const std::string& TemporaryName() const { return temporary; }
+    // The new file's descriptor, which the caller now closes.
+    int TakeDescriptor();
+    // The new file, flushed to the disk and closed by the caller, replaces the target; a failure is a check.
+    void Commit();
+
+private:
+    LObj::CUnicodeString path;
+    std::string target;
+    std::string temporary;
+    int descriptor = -1;
+    bool committed = false;
+};
+
+// A file written through the C library into a save target.
 class COutputFile {
 public:
     explicit COutputFile(const LObj::CUnicodeString& path);
@@ -37,11 +58,11 @@ public:
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
     FILE* Handle() const { return file; }
-    // Flushes and closes; a write error is a check.
+    // Flushes, closes and puts the file in place; a write error is a check that leaves the target as it was.
     void Commit();
 
 private:
-    LObj::CUnicodeString path;
+    CSaveTarget target;
     FILE* file = nullptr;
 };
 

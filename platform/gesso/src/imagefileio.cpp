@@ -1,5 +1,10 @@
 // File access, checks and limits shared by the image-file codecs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,15 +41,8 @@ void CheckSize(const LObj::CUnicodeString& path, int colority, int64_t width, in
     if (width <= 0 || height <= 0) {
         FailInvalid(path, "empty image");
     }
-    if (colority == C_BW) {
-        if (width > kMaxBitonalSide || height > kMaxBitonalSide) {
-            FailUnsupported(path, "bitonal image too large");
-        }
-        return;
-    }
-    const int64_t bytes = width * height * (colority == C_RGB ? 3 : 1);
-    if (width > kMaxPixelSide || height > kMaxPixelSide || bytes > kMaxPixelBytes) {
-        FailUnsupported(path, "image too large");
+    if (!Gesso::ImageSizeAllowed(colority, width, height)) {
+        FailUnsupported(path, colority == C_BW ? "bitonal image too large" : "image too large");
     }
 }
 
@@ -78,10 +76,91 @@ std::vector<uint8_t> ReadWholeFile(const LObj::CUnicodeString& path)
     return bytes;
 }
 
-COutputFile::COutputFile(const LObj::CUnicodeString& path) : path(path)
+namespace {
+
+std::string FolderOf(const std::string& path)
 {
-    file = std::fopen(path.ToUtf8().c_str(), "wb");
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a path names once its symbolic links are followed; a link to nothing names the file it would make.
+std::string FinalTarget(const std::string& path)
+{
+    std::string target = path;
+    for (int links = 0; links < 40; ++links) {
+        struct stat status;
+        char text[PATH_MAX];
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            break;
+        }
+        const ssize_t length = readlink(target.c_str(), text, sizeof(text));
+        if (length <= 0 || length >= ssize_t(sizeof(text))) {
+            break;
+        }
+        const std::string link(text, static_cast<size_t>(length));
+        target = link[0] == '/' ? link : FolderOf(target) + link;
+    }
+    return target;
+}
+
+std::atomic<unsigned> saveCount(0);
+
+} // namespace
+
+CSaveTarget::CSaveTarget(const LObj::CUnicodeString& path) : path(path), target(FinalTarget(path.ToUtf8()))
+{
+    const size_t slash = target.rfind('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        // Hidden, beside the target so that the rename stays on one file system; the umask applies.
+        temporary = FolderOf(target) + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(saveCount++) + ".tmp";
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        FailInvalid(path, "cannot create file");
+    }
+    // A replaced file keeps its permissions.
+    struct stat status;
+    if (stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        (void)fchmod(descriptor, status.st_mode & 07777);
+    }
+}
+
+CSaveTarget::~CSaveTarget()
+{
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    if (!committed) {
+        unlink(temporary.c_str());
+    }
+}
+
+int CSaveTarget::TakeDescriptor()
+{
+    const int taken = descriptor;
+    descriptor = -1;
+    return taken;
+}
+
+void CSaveTarget::Commit()
+{
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        FailInvalid(path, "cannot write file");
+    }
+    committed = true;
+}
+
+COutputFile::COutputFile(const LObj::CUnicodeString& path) : target(path)
+{
+    const int descriptor = target.TakeDescriptor();
+    file = fdopen(descriptor, "wb");
     if (file == nullptr) {
+        close(descriptor);
         FailInvalid(path, "cannot create file");
     }
 }
@@ -90,19 +169,18 @@ COutputFile::~COutputFile()
 {
     if (file != nullptr) {
         std::fclose(file);
-        std::remove(path.ToUtf8().c_str());
     }
 }
 
 void COutputFile::Commit()
 {
-    const bool failed = std::ferror(file) != 0 || std::fflush(file) != 0;
+    const bool failed = std::ferror(file) != 0 || std::fflush(file) != 0 || fsync(fileno(file)) != 0;
     const bool closeFailed = std::fclose(file) != 0;
     file = nullptr;
     if (failed || closeFailed) {
-        std::remove(path.ToUtf8().c_str());
-        FailInvalid(path, "cannot write file");
+        FailInvalid(target.Path(), "cannot write file");
     }
+    target.Commit();
 }
 
 int ResolutionToDpi(double value, int unit)

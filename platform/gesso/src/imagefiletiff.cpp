@@ -4,6 +4,7 @@
 // through its RGBA reader. Written: bitonal as Group 4, gray and colour as 8-bit LZW.
 // libtiff's messages go to the handle's own handlers, never to stderr.
 #include <tiffio.h>
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -318,6 +319,54 @@ LObj::CPtr<IImage> ReadRgba(TIFF* tiff, const LObj::CUnicodeString& path, CTiffC
     return builder.Result();
 }
 
+uint64_t Unsigned(const std::vector<uint8_t>& file, uint64_t at, int bytes, bool little)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; i++) {
+        const uint64_t byte = file[static_cast<size_t>(at) + (little ? i : bytes - 1 - i)];
+        value |= byte << (8 * i);
+    }
+    return value;
+}
+
+// Whether the first directory, with every value it keeps outside its entries, lies inside the file: libtiff
+// leaves out a tag it cannot read and goes on with the default, so a cut directory would pass for a whole one.
+bool DirectoryComplete(const std::vector<uint8_t>& file, bool little)
+{
+    const uint64_t size = file.size();
+    const bool big = Unsigned(file, 2, 2, little) == 43;
+    const int word = big ? 8 : 4; // offsets and inline values
+    const int countBytes = big ? 8 : 2;
+    const uint64_t entryBytes = big ? 20 : 12;
+    if (size < (big ? 16u : 8u)) {
+        return false;
+    }
+    const uint64_t at = Unsigned(file, big ? 8 : 4, word, little);
+    if (at > size || size - at < uint64_t(countBytes)) {
+        return false;
+    }
+    const uint64_t count = Unsigned(file, at, countBytes, little);
+    if (count > (size - at - countBytes) / entryBytes || size - at - countBytes - count * entryBytes < uint64_t(word)) {
+        return false;
+    }
+    // Bytes of one value of each field type; unknown types are skipped by the reader.
+    static const uint8_t typeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    for (uint64_t i = 0; i < count; i++) {
+        const uint64_t entry = at + countBytes + i * entryBytes;
+        const uint64_t type = Unsigned(file, entry + 2, 2, little);
+        const uint64_t values = Unsigned(file, entry + 4, word, little);
+        const uint64_t one = type < sizeof(typeBytes) ? typeBytes[type] : 0;
+        if (one == 0 || values <= uint64_t(word) / one) {
+            continue; // kept inside the entry
+        }
+        const uint64_t offset = Unsigned(file, entry + 4 + word, word, little);
+        if (values > size / one || offset > size || size - offset < values * one) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void ReadResolution(TIFF* tiff, CFileImageHeader& header)
 {
     float x = 0;
@@ -341,6 +390,9 @@ LObj::CPtr<IImage> ReadTiff(const LObj::CUnicodeString& path, const std::vector<
     const bool big = file.size() >= 4 && file[0] == 'M' && file[1] == 'M' && file[2] == 0 && (file[3] == 42 || file[3] == 43);
     if (!little && !big) {
         FailInvalid(path, "not a TIFF file");
+    }
+    if (!DirectoryComplete(file, little)) {
+        FailInvalid(path, "truncated file");
     }
     CTiffContext context;
     context.data = file.data();
@@ -390,14 +442,16 @@ LObj::CPtr<IImage> ReadTiff(const LObj::CUnicodeString& path, const std::vector<
 
 namespace {
 
-// A TIFF being written: closed on destruction, and removed unless it was completed.
+// A TIFF being written into a save target: closed on destruction, put in place only once complete.
 class CTiffOutput {
 public:
     CTiffOutput(const LObj::CUnicodeString& path, CTiffContext& context, TIFFOpenOptions* options) :
-        path(path), name(path.ToUtf8()), context(context)
+        target(path), context(context)
     {
-        tiff = TIFFOpenExt(name.c_str(), "w", options);
+        const int descriptor = target.TakeDescriptor();
+        tiff = TIFFFdOpenExt(descriptor, target.TemporaryName().c_str(), "w", options);
         if (tiff == nullptr) {
+            close(descriptor);
             FailInvalid(path, "cannot create file");
         }
     }
@@ -405,7 +459,6 @@ public:
     {
         if (tiff != nullptr) {
             TIFFClose(tiff);
-            std::remove(name.c_str());
         }
     }
     CTiffOutput(const CTiffOutput&) = delete;
@@ -416,21 +469,20 @@ public:
     {
         TIFFClose(tiff);
         tiff = nullptr;
-        std::remove(name.c_str());
-        FailInvalid(path, context.message[0] != '\0' ? context.message : what);
+        FailInvalid(target.Path(), context.message[0] != '\0' ? context.message : what);
     }
     void Commit()
     {
-        if (!TIFFFlush(tiff)) {
+        if (!TIFFFlush(tiff) || fsync(TIFFFileno(tiff)) != 0) {
             Fail("cannot write file");
         }
         TIFFClose(tiff);
         tiff = nullptr;
+        target.Commit();
     }
 
 private:
-    const LObj::CUnicodeString& path;
-    std::string name;
+    CSaveTarget target;
     CTiffContext& context;
     TIFF* tiff = nullptr;
 };

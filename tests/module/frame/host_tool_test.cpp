@@ -1,8 +1,11 @@
 // The command-line host as a user runs it: a subprocess on files written here, its output and its status.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -76,6 +79,39 @@ protected:
         run.Out = ReadText(out);
         run.Err = ReadText(err);
         return run;
+    }
+
+    // Runs a command line through sh, with the outputs captured as Tessel does.
+    static CRun Shell(const std::string& arguments)
+    {
+        CRun run;
+        const std::string out = Path("stdout.txt");
+        const std::string err = Path("stderr.txt");
+        const int status = std::system(("sh " + arguments + " >" + out + " 2>" + err).c_str());
+        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.Out = ReadText(out);
+        run.Err = ReadText(err);
+        std::remove(out.c_str());
+        std::remove(err.c_str());
+        return run;
+    }
+
+    // The folder's file names, sorted, without the captured outputs.
+    static std::vector<std::string> FolderEntries()
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        for (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr; entry != nullptr; entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != "stdout.txt" && name != "stderr.txt") {
+                names.push_back(name);
+            }
+        }
+        if (dir != nullptr) {
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static LObj::CPtr<Image::IImage> Load(const std::string& name)
@@ -236,6 +272,45 @@ TEST_F(HostTool, ReportsOfTheRunAreOneLineNamingTheErrorAndItsParameters)
     EXPECT_NE(check.Status, 0);
     EXPECT_EQ(Lines(check.Err).size(), 1u) << check.Err;
     EXPECT_EQ(check.Err.compare(0, 15, "tessel: ERR_IMA"), 0) << check.Err;
+}
+
+// A save that fails (here past a file-size limit, as on a full disk) leaves every file as it was: the input of an
+// in-place run, an existing OUT, a symbolic link given as OUT and its target; nothing else is left in the folder.
+TEST_F(HostTool, AFailedSaveLeavesEveryFileAsItWas)
+{
+    const std::string noise = Path("noise.pgm");
+    Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices")
+        ->SaveImage(MakeRandomImage(Image::C_Gray, 150, 100, 5).Ptr(), LObj::CUnicodeString::FromUtf8(noise));
+    const std::string before = ReadText(noise);
+    ASSERT_GT(before.size(), 8000u);
+    std::ofstream(Path("old.pgm")) << "old contents";
+    ASSERT_EQ(symlink("old.pgm", Path("link.pgm").c_str()), 0);
+    const std::vector<std::string> entries = FolderEntries();
+    const std::string limited = "-c 'ulimit -f 4; exec \"$0\" \"$@\"' " + ProgramFolder() + "tessel run Image.InversionTransformer ";
+    for (const std::string& out : { noise, Path("old.pgm"), Path("link.pgm") }) {
+        SCOPED_TRACE(out);
+        const CRun run = Shell(limited + noise + " " + out);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
+        EXPECT_NE(run.Err.find("cannot write file"), std::string::npos) << run.Err;
+        EXPECT_TRUE(ReadText(noise) == before);
+        EXPECT_EQ(ReadText(Path("old.pgm")), "old contents");
+        char link[64] = "";
+        EXPECT_EQ(readlink(Path("link.pgm").c_str(), link, sizeof(link) - 1), 7);
+        EXPECT_STREQ(link, "old.pgm");
+        EXPECT_EQ(FolderEntries(), entries);
+    }
+    // Without the limit the same saves succeed; through the link its target is replaced and the link kept.
+    EXPECT_EQ(Tessel("run Image.InversionTransformer " + noise + " " + Path("link.pgm")).Status, 0);
+    EXPECT_EQ(ReadText(Path("old.pgm")).size(), before.size());
+    struct stat status;
+    ASSERT_EQ(lstat(Path("link.pgm").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(Tessel("run Image.InversionTransformer " + noise + " " + noise).Status, 0);
+    EXPECT_TRUE(ReadText(noise) == ReadText(Path("old.pgm"))) << "inverted in place, as through the link";
+    for (const char* name : { "noise.pgm", "old.pgm", "link.pgm" }) {
+        std::remove(Path(name).c_str());
+    }
 }
 
 TEST_F(HostTool, BadCommandLinesShowTheUsage)
