@@ -47,9 +47,9 @@
     ROW(L"Image.CutParams", CCutParams) \
     ROW(L"Image.CutTransformer", CCutTransformer) \
     ROW(L"Image.DenoiseFilterParams", CDenoiseParams) \
-    PENDING(L"Image.DenoiseMeasureModule") \
-    PENDING(L"Image.DenoiseMeasureParams") \
-    PENDING(L"Image.DenoiseParamsCreator") \
+    ROW(L"Image.DenoiseMeasureModule", CDenoiseMeasureModule) \
+    ROW(L"Image.DenoiseMeasureParams", CDenoiseMeasureParams) \
+    ROW(L"Image.DenoiseParamsCreator", CDenoiseParamsCreator) \
     ROW(L"Image.DenoiseProfileChannel", CDenoiseProfileChannel) \
     ROW(L"Image.DenoiseProfile", CDenoiseProfile) \
     ROW(L"Image.DenoiseTransformer", CDenoiseTransformer) \
