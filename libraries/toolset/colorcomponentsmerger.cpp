@@ -1,0 +1,96 @@
+// The inverted colour planes of an RGB image, split and merged row by row through readers and writers.
+#include "colorcomponentsmerger.h"
+#include "objectmodel.h"
+
+namespace Image {
+
+namespace {
+
+void SizeOf(const IImage* image, int& width, int& height)
+{
+    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    if (info == nullptr) {
+        LObj::GenerateInternalError("colorcomponentsmerger", 20);
+    }
+    width = info->GetWidth();
+    height = info->GetHeight();
+}
+
+// Each plane must be gray and at least as large as the RGB image.
+void CheckPlanes(const IImage* const (&planes)[3], int width, int height)
+{
+    for (const IImage* plane : planes) {
+        int w = 0, h = 0;
+        SizeOf(plane, w, h);
+        if (plane->GetColority() != C_Gray) {
+            LObj::GenerateInternalError("colorcomponentsmerger", 31);
+        }
+        if (w < width || h < height) {
+            LObj::GenerateInternalError("colorcomponentsmerger", 34);
+        }
+    }
+}
+
+} // namespace
+
+void SplitRGBRowToInvertedPlanes(const CRGBColor* source, int width, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3)
+{
+    const uint8_t* bytes = &source->Blue;
+    for (int x = 0; x < width; ++x) {
+        plane3[x] = static_cast<uint8_t>(~bytes[3 * x]);
+        plane2[x] = static_cast<uint8_t>(~bytes[3 * x + 1]);
+        plane1[x] = static_cast<uint8_t>(~bytes[3 * x + 2]);
+    }
+}
+
+void MergeInvertedRowsToRGB(const uint8_t* plane1, const uint8_t* plane2, const uint8_t* plane3, int width,
+    CRGBColor* target)
+{
+    uint8_t* bytes = &target->Blue;
+    for (int x = 0; x < width; ++x) {
+        bytes[3 * x] = static_cast<uint8_t>(~plane3[x]);
+        bytes[3 * x + 1] = static_cast<uint8_t>(~plane2[x]);
+        bytes[3 * x + 2] = static_cast<uint8_t>(~plane1[x]);
+    }
+}
+
+void SplitRGBToInvertedPlanes(const IImage* rgb, IImage* plane1, IImage* plane2, IImage* plane3)
+{
+    int width = 0, height = 0;
+    SizeOf(rgb, width, height);
+    CheckPlanes({ plane1, plane2, plane3 }, width, height);
+    const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(rgb);
+    const LObj::CPtr<IGrayImageWriter> writers[3] = { GetGrayWriter(plane1), GetGrayWriter(plane2),
+        GetGrayWriter(plane3) };
+    for (int y = 0; y < height; ++y) {
+        const CRGBColor* source = reader->GetLine(y);
+        SplitRGBRowToInvertedPlanes(source, width, &writers[0]->GetLineBuffer(y)->Value,
+            &writers[1]->GetLineBuffer(y)->Value, &writers[2]->GetLineBuffer(y)->Value);
+        reader->ReleaseLine(y);
+        for (const LObj::CPtr<IGrayImageWriter>& writer : writers) {
+            writer->ReleaseLine(y);
+        }
+    }
+}
+
+void MergeInvertedPlanesToRGB(IImage* rgb, const IImage* plane1, const IImage* plane2, const IImage* plane3)
+{
+    int width = 0, height = 0;
+    SizeOf(rgb, width, height);
+    CheckPlanes({ plane1, plane2, plane3 }, width, height);
+    const LObj::CPtr<IGrayImageReader> readers[3] = { GetGrayReader(plane1), GetGrayReader(plane2),
+        GetGrayReader(plane3) };
+    const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(rgb);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p1 = &readers[0]->GetLine(y)->Value;
+        const uint8_t* p2 = &readers[1]->GetLine(y)->Value;
+        const uint8_t* p3 = &readers[2]->GetLine(y)->Value;
+        MergeInvertedRowsToRGB(p1, p2, p3, width, writer->GetLineBuffer(y));
+        for (const LObj::CPtr<IGrayImageReader>& reader : readers) {
+            reader->ReleaseLine(y);
+        }
+        writer->ReleaseLine(y);
+    }
+}
+
+} // namespace Image
