@@ -1,8 +1,10 @@
 // The block-threshold binarizer beside OpenCV's mean adaptive threshold and Leptonica's tiled Sauvola and
-// adaptive Otsu, on the gray A4 page.
+// adaptive Otsu, on the gray A4 page: ours bit for bit the rule's, finding the page's text, and agreeing with each
+// of the others where the page is clear.
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
+#include "support/scanpages.h"
 #include "unit/binarization/binarization_reference.h"
 
 namespace {
@@ -42,19 +44,47 @@ CBytes BlackWhereZero(const CBytes& bytes)
     return black;
 }
 
-// Different rules agree on a clean page up to a few pixels along glyph edges and in the margins.
-std::string MostlyAgree(const CBytes& ours, const CBytes& theirs, double allowedFraction)
+// Different rules part on stroke edges and specks; where the page is clear (stroke cores, paper away from strokes
+// and specks) sound ones agree but for a few pixels. Rules that leave faint strokes out are compared without them.
+// One threshold for the whole page parts from them: on the shadowed paper, or on the faint strokes where the paper
+// is light.
+std::string AgreeWhereClear(const CBytes& ours, const CBytes& theirs, bool faint, double allowedFraction)
 {
-    if (ours.size() != theirs.size()) {
+    const std::vector<uint8_t>& clear = Bench::ClearPixels();
+    if (ours.size() != theirs.size() || ours.size() != clear.size()) {
         return Bench::Differences(ours, theirs);
     }
+    size_t count = 0;
     size_t differing = 0;
     for (size_t i = 0; i < ours.size(); ++i) {
-        differing += ours[i] != theirs[i] ? 1 : 0;
+        if (clear[i] != ScanPages::Unclear && (faint || clear[i] != ScanPages::ClearFaintInk)) {
+            ++count;
+            differing += ours[i] != theirs[i] ? 1 : 0;
+        }
     }
-    const double fraction = static_cast<double>(differing) / ours.size();
-    std::printf("  fast binarizer and the other differ in %.4f%% of the pixels\n", 100.0 * fraction);
-    return fraction <= allowedFraction ? "" : std::to_string(differing) + " pixels differ";
+    const double fraction = static_cast<double>(differing) / count;
+    std::printf("  fast binarizer and the other differ in %.4f%% of the clear pixels%s\n", 100.0 * fraction,
+        faint ? "" : " (faint strokes left out)");
+    return fraction <= allowedFraction ? "" : std::to_string(differing) + " clear pixels differ";
+}
+
+// Against the page itself: the stroke cores black, faint ones too, and the clear paper white.
+std::string FindsTheText(const CBytes& black)
+{
+    const std::vector<uint8_t>& clear = Bench::ClearPixels();
+    size_t ink = 0, inkFound = 0, paper = 0, paperBlack = 0;
+    for (size_t i = 0; i < black.size(); ++i) {
+        const bool isInk = clear[i] == ScanPages::ClearInk || clear[i] == ScanPages::ClearFaintInk;
+        ink += isInk ? 1 : 0;
+        inkFound += isInk && black[i] ? 1 : 0;
+        paper += clear[i] == ScanPages::ClearPaper ? 1 : 0;
+        paperBlack += clear[i] == ScanPages::ClearPaper && black[i] ? 1 : 0;
+    }
+    const double found = static_cast<double>(inkFound) / ink;
+    const double blackened = static_cast<double>(paperBlack) / paper;
+    std::printf("  fast binarizer finds %.3f%% of the stroke cores and blackens %.3f%% of the clear paper\n",
+        100.0 * found, 100.0 * blackened);
+    return found >= 0.995 && blackened <= 0.01 ? "" : "the text is not found on the paper";
 }
 
 // The module's result, bit for bit, is that of the per-pixel reference of the rule.
@@ -73,16 +103,17 @@ const bool registered = Bench::Add(Bench::CComparison("gray_binarization")
         .Theirs("leptonica-sauvola", [] { Drop(LeptonicaSauvola()); })
         .Theirs("leptonica-otsu", [] { Drop(LeptonicaOtsu()); })
         .Check(AgreesWithTheRule)
-        .Check([] { return MostlyAgree(Bench::Bytes(FastBinarization().Ptr()), BlackWhereZero(Bench::Bytes(OpenCVAdaptive())), 0.001); })
+        .Check([] { return FindsTheText(Bench::Bytes(FastBinarization().Ptr())); })
+        .Check([] { return AgreeWhereClear(Bench::Bytes(FastBinarization().Ptr()), BlackWhereZero(Bench::Bytes(OpenCVAdaptive())), true, 0.006); })
         .Check([] {
             PIX* out = LeptonicaSauvola();
-            const std::string text = MostlyAgree(Bench::Bytes(FastBinarization().Ptr()), Bench::Bytes(out), 0.001);
+            const std::string text = AgreeWhereClear(Bench::Bytes(FastBinarization().Ptr()), Bench::Bytes(out), false, 0.006);
             pixDestroy(&out);
             return text;
         })
         .Check([] {
             PIX* out = LeptonicaOtsu();
-            const std::string text = MostlyAgree(Bench::Bytes(FastBinarization().Ptr()), Bench::Bytes(out), 0.001);
+            const std::string text = AgreeWhereClear(Bench::Bytes(FastBinarization().Ptr()), Bench::Bytes(out), false, 0.006);
             pixDestroy(&out);
             return text;
         })

@@ -1,5 +1,5 @@
-// Connected areas of the bitonal page beside OpenCV and Leptonica, and garbage removal beside Leptonica's
-// selection by size.
+// Connected areas of the clean bitonal page beside OpenCV and Leptonica, and garbage removal on the speckled page
+// beside Leptonica's selection by area.
 #include <algorithm>
 #include <tuple>
 #include <opencv2/imgproc.hpp>
@@ -84,21 +84,22 @@ std::string BoxDifferences(const std::vector<CBox>& ours, const std::vector<CBox
         + (ours.size() == theirs.size() ? " with other boxes" : "") + "; ";
 }
 
-// The dots of the page's 'i's are its only areas of at most this many pixels (4 x 5), and its only ones no
-// higher and no wider than as many pixels: so both selections remove exactly them.
+// On the speckled page the dust (one to nine pixels) and the dots of the normal and faint 'i's (16 pixels) are
+// the areas of at most this many pixels; the larger blots and the bold dots stay.
 const int GarbageSize = 20;
 
 LObj::CPtr<Image::IImage> RemoveGarbage()
 {
     const auto params = Bench::Create<Image::IGarbageRemovalParams>(L"Image.GarbageRemovalParams");
     params->SetGarbageSize(GarbageSize);
-    return Bench::RunByName(L"Image.GarbageRemovalTransformer", Bench::BWPage(), params.Ptr());
+    return Bench::RunByName(L"Image.GarbageRemovalTransformer", Bench::SpeckledPage(), params.Ptr());
 }
 
-PIX* SelectBySize()
+// Selection by pixel count is what garbage removal means.
+PIX* SelectByArea()
 {
     l_int32 changed = 0;
-    return pixSelectBySize(Bench::BWPix(), GarbageSize, GarbageSize, 8, L_SELECT_IF_EITHER, L_SELECT_IF_GT, &changed);
+    return pixSelectByArea(Bench::SpeckledPix(), static_cast<l_float32>(GarbageSize), 8, L_SELECT_IF_GT, &changed);
 }
 
 const bool registered[] = {
@@ -120,19 +121,15 @@ const bool registered[] = {
         .Requires(L"Image.GarbageRemovalTransformer")
         .Ours([] { Bench::ReadEveryRow(RemoveGarbage().Ptr()); })
         .Theirs("leptonica", [] {
-            PIX* out = SelectBySize();
+            PIX* out = SelectByArea();
             pixDestroy(&out);
         })
         .Check([] {
             const CBytes ours = Bench::Bytes(RemoveGarbage().Ptr());
-            PIX* bySize = SelectBySize();
-            l_int32 changed = 0;
-            // Selection by pixel count is what garbage removal means; on this page the two selections agree.
-            PIX* byArea = pixSelectByArea(Bench::BWPix(), static_cast<l_float32>(GarbageSize), 8, L_SELECT_IF_GT, &changed);
-            const std::string differences = Bench::Differences(ours, Bench::Bytes(bySize)) + Bench::Differences(ours, Bench::Bytes(byArea));
-            pixDestroy(&bySize);
+            PIX* byArea = SelectByArea();
+            const std::string differences = Bench::Differences(ours, Bench::Bytes(byArea));
             pixDestroy(&byArea);
-            return differences + (ours == Bench::Bytes(Bench::BWPage()) ? "nothing was removed" : "");
+            return differences + (ours == Bench::Bytes(Bench::SpeckledPage()) ? "nothing was removed" : "");
         })),
 };
 

@@ -15,11 +15,14 @@
 // pages (parameter objects, prepared inputs) it makes outside the timing, e.g. in a function-local static
 // (the module stays loaded until the process ends, so statics holding its objects are safe).
 //
-// Pages: A4 at 300 dpi (PageWidth x PageHeight), a text-like page, made once before any check or timing.
-//   GrayPage(), RGBPage(), BWPage()   our writable images: gray ink density (0 white), RGB bytes B, G, R,
-//                                     bitonal text (runs black)
+// Pages: A4 at 300 dpi (PageWidth x PageHeight), the tests' scan-like page (tests/support/scanpages.h: bold,
+// normal and faint text on drifting paper, specks, noise), made once before any check or timing.
+//   GrayPage(), RGBPage()             our writable images: gray ink density (0 white), RGB bytes B, G, R
+//   BWPage(), SpeckledPage()          bitonal (runs black): the text clean, and the text with the specks
 //   GrayMat(), RGBMat()               the same pages for OpenCV: CV_8UC1 brightness (255 - ink), CV_8UC3 BGR
-//   GrayPix(), RGBPix(), BWPix()      the same for Leptonica: 8 bpp brightness, 32 bpp RGB, 1 bpp (1 = black)
+//   GrayPix(), RGBPix(), BWPix(), SpeckledPix()
+//                                     the same for Leptonica: 8 bpp brightness, 32 bpp RGB, 1 bpp (1 = black)
+//   ClearPixels()                     where any sound binarization decides one way (ScanPages::Clearness)
 // Our road (the module as a host uses it, loaded by main from the program's folder):
 //   Create<T>(name)                   creation by registered name; failing loudly
 //   IsRegistered(name)                whether the module or the image core registers the name
@@ -95,6 +98,9 @@ const cv::Mat& RGBMat();
 PIX* GrayPix();
 PIX* RGBPix();
 PIX* BWPix();
+const Image::IImage* SpeckledPage();
+PIX* SpeckledPix();
+const std::vector<uint8_t>& ClearPixels();
 void MakePages();
 // Frees the pages (main, once the timings are done).
 void ReleasePages();

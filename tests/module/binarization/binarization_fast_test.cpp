@@ -1,10 +1,11 @@
 // The block-threshold binarizer through the loader and the factory: gray and RGB images against a per-pixel
-// reference, a photographed page, the kept image info and the thresholds read back.
+// reference, a scan-like page, the kept image info and the thresholds read back.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
 #include <crt/crt.h>
-#include "unit/binarization/binarization_pages.h"
+#include "unit/binarization/binarization_blocks.h"
+#include "support/scanpages.h"
 #include "unit/binarization/binarization_reference.h"
 #include "ibinarizationfast.h"
 #include "support/testsupport.h"
@@ -57,7 +58,7 @@ TEST_F(FastBinarizer, RGBImagesAreBinarizedThroughTheirInkDensity)
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
         // Colour made from the mixed gray content, so that contrast blocks occur.
-        const std::vector<uint8_t> base = BinarizationPages::MakeMixedImage(size[0], size[1], 50 + size[0]);
+        const std::vector<uint8_t> base = BinarizationBlocks::MakeMixedImage(size[0], size[1], 50 + size[0]);
         std::vector<uint8_t> bgr(base.size() * 3);
         crt_srand(size[1]);
         for (size_t i = 0; i < base.size(); i++) {
@@ -76,7 +77,7 @@ TEST_F(FastBinarizer, GrayImagesOfAwkwardSizes)
     const int sizes[][2] = { { 1, 33 }, { 33, 1 }, { 31, 65 }, { 64, 64 }, { 321, 97 } };
     for (const auto& size : sizes) {
         SCOPED_TRACE(::testing::Message() << size[0] << "x" << size[1]);
-        const std::vector<uint8_t> ink = BinarizationPages::MakeMixedImage(size[0], size[1], size[0] * size[1]);
+        const std::vector<uint8_t> ink = BinarizationBlocks::MakeMixedImage(size[0], size[1], size[0] * size[1]);
         EXPECT_TRUE(MatchesReference(MakeGrayImage(size[0], size[1], ink).Ptr(), ink));
     }
 }
@@ -84,17 +85,17 @@ TEST_F(FastBinarizer, GrayImagesOfAwkwardSizes)
 TEST_F(FastBinarizer, StripsComeOutTheSameInAnyOrder)
 {
     const int width = 3000, height = 100;
-    const std::vector<uint8_t> ink = BinarizationPages::MakeMixedImage(width, height, 77);
+    const std::vector<uint8_t> ink = BinarizationBlocks::MakeMixedImage(width, height, 77);
     CPixels black = MakePixels(Image::C_BW, width, height);
     black.Data = Ref::Binarize(ink, width, height).Black;
     EXPECT_SAME_PIXELS(ExpectStripInvariant(MakeGrayImage(width, height, ink).Ptr(), Runner()), black);
 }
 
-// A page photographed under uneven light: the text comes out black and the paper white, and the result
-// is the reference's bit for bit.
-TEST_F(FastBinarizer, APhotographedPageGivesItsText)
+// A scan-like page (drifting paper, faint and bold strokes, specks): the text comes out black and the paper
+// white, and the result is the reference's bit for bit.
+TEST_F(FastBinarizer, AScannedPageGivesItsText)
 {
-    const BinarizationPages::CPage page = BinarizationPages::MakePhotoPage(1240, 1754, 5);
+    const ScanPages::CScanPage page = ScanPages::MakeScanPage(1240, 1754, 150, 5);
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(page.Width, page.Height, page.Ink);
     EXPECT_TRUE(MatchesReference(image.Ptr(), page.Ink));
     LObj::CPtr<Image::IImage> result;
@@ -104,8 +105,8 @@ TEST_F(FastBinarizer, APhotographedPageGivesItsText)
     size_t strokesBlack = 0;
     size_t paper = 0;
     size_t paperBlack = 0;
-    for (size_t i = 0; i < page.Stroke.size(); i++) {
-        if (page.Stroke[i]) {
+    for (size_t i = 0; i < page.Text.size(); i++) {
+        if (page.Text[i]) {
             strokes++;
             strokesBlack += pixels.Data[i];
         } else {
@@ -118,18 +119,18 @@ TEST_F(FastBinarizer, APhotographedPageGivesItsText)
     EXPECT_LT(static_cast<double>(paperBlack) / paper, 0.05);
 }
 
-// The command-line host beside this program binarizes a photographed page written as a file, as this
+// The command-line host beside this program binarizes a scan-like page written as a file, as this
 // process does in memory.
-TEST_F(FastBinarizer, TheHostBinarizesAPhotographedPageFile)
+TEST_F(FastBinarizer, TheHostBinarizesAScannedPageFile)
 {
     const std::string host = ProgramFolder() + "tessel";
     if (!LObj::FileSystem::AccessFile(LObj::CUnicodeString::FromUtf8(host), 0)) {
         GTEST_SKIP() << "no host program at " << host;
     }
-    const BinarizationPages::CPage page = BinarizationPages::MakePhotoPage(874, 1240, 9);
+    const ScanPages::CScanPage page = ScanPages::MakeScanPage(874, 1240, 150, 9);
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(page.Width, page.Height, page.Ink, 150);
-    const std::string in = ::testing::TempDir() + "binarization-photo-page.png";
-    const std::string out = ::testing::TempDir() + "binarization-photo-page.tif";
+    const std::string in = ::testing::TempDir() + "binarization-scan-page.png";
+    const std::string out = ::testing::TempDir() + "binarization-scan-page.tif";
     const auto files = Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
     files->SaveImage(image.Ptr(), LObj::CUnicodeString::FromUtf8(in));
     ASSERT_EQ(std::system((host + " run Image.FastBinarizer " + in + " " + out + " > /dev/null").c_str()), 0);

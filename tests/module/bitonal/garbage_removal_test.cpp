@@ -8,6 +8,7 @@
 #include <gesso/test_hooks.h>
 #include "igarbageremovalparams.h"
 #include "isolatedpoints_support.h"
+#include "support/scanpages.h"
 #include "support/transformertest.h"
 #include "unit/toolset/connectedareas_reference.h"
 #include "unit/bitonal/garbage_dots.h"
@@ -110,6 +111,29 @@ TEST_F(GarbageRemoval, SizeAndCentreRules)
         ".....#......",
         "......##....",
     });
+}
+
+// A scan's dust and the dots of its 'i's go, by the given size and by the automatic one; the text stays.
+TEST_F(GarbageRemoval, ASpeckledPageLosesItsDust)
+{
+    const ScanPages::CScanPage page = ScanPages::MakeScanPage(900, 700, 300, 3);
+    CPixels source = MakePixels(Image::C_BW, page.Width, page.Height);
+    source.Data = page.Speckled;
+    const LObj::CPtr<Image::IImage> image = ImageFromPixels(source);
+    params->SetGarbageSize(20);
+    const CPixels cleaned = ReadPixels(Run(image.Ptr()).Ptr());
+    EXPECT_SAME_PIXELS(cleaned, Expected(source, 20, nullptr));
+    size_t dust = 0, dustLeft = 0;
+    for (size_t i = 0; i < source.Data.size(); ++i) {
+        const bool alone = page.Specks[i] && !page.Text[i];
+        dust += alone ? 1 : 0;
+        dustLeft += alone && cleaned.Data[i] ? 1 : 0;
+    }
+    ASSERT_GT(dust, 0u);
+    // Blots and specks touching strokes stay: about one speck pixel in twelve here.
+    EXPECT_LT(static_cast<double>(dustLeft) / dust, 0.2) << dustLeft << " of " << dust;
+    params->SetGarbageSize(-1);
+    EXPECT_NE(ReadPixels(Run(image.Ptr()).Ptr()).Data, source.Data);
 }
 
 TEST_F(GarbageRemoval, SizesZeroAndOneRemoveOnlyIsolatedPoints)

@@ -1,7 +1,8 @@
 // The block-threshold binarizer on gray images: both roads against a per-pixel reference, block edge rules,
 // preparation state and bad input.
 #include <gtest/gtest.h>
-#include "binarization_pages.h"
+#include "binarization_blocks.h"
+#include "support/scanpages.h"
 #include "binarization_reference.h"
 #include "binarization/binarizationfast.h"
 #include "support/testsupport.h"
@@ -49,14 +50,14 @@ struct CImageCase {
     const char* Name;
     int Width;
     int Height;
-    int Kind; // 0 mixed blocks, 1 photographed page, 2 noise
+    int Kind; // 0 mixed blocks, 1 scan-like page, 2 noise
     unsigned Seed;
 };
 
 std::vector<uint8_t> MakeInk(const CImageCase& c)
 {
     if (c.Kind == 1) {
-        return BinarizationPages::MakePhotoPage(c.Width, c.Height, c.Seed).Ink;
+        return ScanPages::MakeScanPage(c.Width, c.Height, c.Width * 300 / 2480, c.Seed).Ink;
     }
     if (c.Kind == 2) {
         crt_srand(c.Seed);
@@ -66,7 +67,7 @@ std::vector<uint8_t> MakeInk(const CImageCase& c)
         }
         return ink;
     }
-    return BinarizationPages::MakeMixedImage(c.Width, c.Height, c.Seed);
+    return BinarizationBlocks::MakeMixedImage(c.Width, c.Height, c.Seed);
 }
 
 const CImageCase ImageCases[] = {
@@ -180,7 +181,7 @@ TEST(BinarizationFast, UniformImagesAreWhiteWithTheirValueAsThreshold)
 
 TEST(BinarizationFast, ThresholdsAreReadBlockByBlock)
 {
-    const std::vector<uint8_t> ink = BinarizationPages::MakeMixedImage(70, 40, 21);
+    const std::vector<uint8_t> ink = BinarizationBlocks::MakeMixedImage(70, 40, 21);
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(70, 40, ink);
     const Ref::CResult expected = Ref::Binarize(ink, 70, 40);
     const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
@@ -195,9 +196,9 @@ TEST(BinarizationFast, ThresholdsAreReadBlockByBlock)
 
 TEST(BinarizationFast, PreparingAgainGivesTheThresholdsOfAFreshObject)
 {
-    const std::vector<uint8_t> first = BinarizationPages::MakeMixedImage(200, 150, 31);
-    const std::vector<uint8_t> other = BinarizationPages::MakeMixedImage(90, 300, 32);
-    const std::vector<uint8_t> second = BinarizationPages::MakeMixedImage(200, 150, 33);
+    const std::vector<uint8_t> first = BinarizationBlocks::MakeMixedImage(200, 150, 31);
+    const std::vector<uint8_t> other = BinarizationBlocks::MakeMixedImage(90, 300, 32);
+    const std::vector<uint8_t> second = BinarizationBlocks::MakeMixedImage(200, 150, 33);
     const LObj::CPtr<Image::CBinarizationFast> reused = MakeBinarizer(true);
     reused->Prepare(MakeGrayImage(200, 150, first).Ptr());
     reused->Prepare(MakeGrayImage(90, 300, other).Ptr());
@@ -244,7 +245,7 @@ TEST(BinarizationFast, BitonalAndEmptySourcesAreNotPrepared)
 
 TEST(BinarizationFast, TransformAppendsTheIdentity)
 {
-    const LObj::CPtr<Image::IImage> image = MakeGrayImage(45, 20, BinarizationPages::MakeMixedImage(45, 20, 41));
+    const LObj::CPtr<Image::IImage> image = MakeGrayImage(45, 20, BinarizationBlocks::MakeMixedImage(45, 20, 41));
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
     LObj::CPtr<Image::IImage> result;
     MakeBinarizer(true)->Transform(result, image.Ptr(), nullptr, chain.Ptr());
