@@ -7,11 +7,20 @@
 #include "moduleinstance.h"
 
 // The registry: one line per registered class, in registration order.
-//   ROW(name, class)  a class that exists: registered at load, withdrawn at unload;
-//   PENDING(name)     a row whose class is not built yet: it keeps its place and registers nothing.
-// A class file ends with TESSEL_REGISTERED_CLASS(CClass) (frame/registration.h); its row then becomes
-//   sed -i 's/PENDING(L"Image.CutParams")/ROW(L"Image.CutParams", CCutParams)/' src/frame/registry.cpp
-// The class is Image::C followed by the name less "Image." or "Image.Private.", unless its row says otherwise.
+//   ROW(name, class)            a class that exists: registered at load, withdrawn at unload;
+//   ROW(name, class, sentence)  a transformer's row, with what it makes of each colority;
+//   PENDING(name)               a row whose class is not built yet: it keeps its place and registers nothing.
+// A class file ends with TESSEL_REGISTERED_CLASS(CClass) (frame/registration.h); its PENDING row then names the
+// class. The class is Image::C followed by the name less "Image." or "Image.Private.", unless its row says otherwise.
+// A transformer's sentence is what `tessel help` and `tessel list` show, and a test holds the transformer to it on
+// tiny bitonal, gray and RGB images with its own fresh parameters. It is clauses joined by "; " and ends with a full
+// stop; each colority is named in exactly one clause (bitonal, gray, RGB, listed as "Bitonal, gray and RGB"), and
+// a clause says of them one of
+//   keep their colority SIZE     become bitonal|gray|RGB SIZE     are refused     are returned as they are
+// (of one colority: keeps its colority, becomes, is refused, is returned as it is), SIZE being "at the same
+// size", "with width and height swapped", "at half the size", "at twice the size" or "at a size the parameters
+// set". For example: "Gray and RGB become bitonal at the same size; bitonal is refused." No quotes or
+// parentheses inside; a long row continues on the next line after the class.
 #define TESSEL_REGISTRY_ROWS(ROW, PENDING) \
     PENDING(L"Image.AdaptedBinarizationParams") \
     PENDING(L"Image.IAdditiveGaussNoiseParams") \
@@ -21,17 +30,21 @@
     PENDING(L"Image.AutoLevelsTransformer") \
     PENDING(L"Image.AutoLevelsTransformerParamsClass") \
     ROW(L"Image.AveragingParams", CAveragingParams) \
-    ROW(L"Image.AveragingTransformer", CAveragingTransformer) \
+    ROW(L"Image.AveragingTransformer", CAveragingTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     PENDING(L"Image.AdaptedBinarizer") \
-    ROW(L"Image.FastBinarizer", CBinarizationFast) \
+    ROW(L"Image.FastBinarizer", CBinarizationFast, \
+        "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.BrightnessContrastCorrectionParams") \
     PENDING(L"Image.BrightnessContrastCorrectionTransformer") \
     PENDING(L"Image.BrightnessContrastParamsCreator") \
-    ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer) \
+    ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer, \
+        "Bitonal keeps its colority with width and height swapped; gray and RGB are returned as they are.") \
     PENDING(L"Image.BWPixelReplacementParams") \
     PENDING(L"Image.BWPixelReplacementTransformer") \
     ROW(L"Image.CannyEdgeDetectionParams", CCannyEdgeDetectionParams) \
-    ROW(L"Image.CannyEdgeDetector", CCannyEdgeDetector) \
+    ROW(L"Image.CannyEdgeDetector", CCannyEdgeDetector, \
+        "Bitonal keeps its colority at the same size; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ChineeseMatrixTransformer") \
     PENDING(L"Image.ChineeseMatrixTransformerParams") \
     PENDING(L"Image.Colorclusterizator") \
@@ -39,38 +52,48 @@
     PENDING(L"Image.ColorFiltrationParams") \
     PENDING(L"Image.ColorFiltrationTransformer") \
     ROW(L"Image.ColorityConversionParams", CColorityConversionParams) \
-    ROW(L"Image.ColorityConversionToGrayTransformer", CColorityConverterToGray) \
-    ROW(L"Image.ColorityConversionToRGBTransformer", CColorityConverterToRGB) \
-    ROW(L"Image.ColorityConversionToRLETransformer", CColorityConverterToRLE) \
+    ROW(L"Image.ColorityConversionToGrayTransformer", CColorityConverterToGray, \
+        "Bitonal and RGB become gray at the same size; gray is returned as it is.") \
+    ROW(L"Image.ColorityConversionToRGBTransformer", CColorityConverterToRGB, \
+        "Bitonal and gray become RGB at the same size; RGB is returned as it is.") \
+    ROW(L"Image.ColorityConversionToRLETransformer", CColorityConverterToRLE, \
+        "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ColorSupressionTransformer") \
     PENDING(L"Image.ColorSupressionParams") \
     ROW(L"Image.CutParams", CCutParams) \
-    ROW(L"Image.CutTransformer", CCutTransformer) \
+    ROW(L"Image.CutTransformer", CCutTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.DenoiseFilterParams", CDenoiseParams) \
     ROW(L"Image.DenoiseMeasureModule", CDenoiseMeasureModule) \
     ROW(L"Image.DenoiseMeasureParams", CDenoiseMeasureParams) \
     ROW(L"Image.DenoiseParamsCreator", CDenoiseParamsCreator) \
     ROW(L"Image.DenoiseProfileChannel", CDenoiseProfileChannel) \
     ROW(L"Image.DenoiseProfile", CDenoiseProfile) \
-    ROW(L"Image.DenoiseTransformer", CDenoiseTransformer) \
+    ROW(L"Image.DenoiseTransformer", CDenoiseTransformer, \
+        "Bitonal and gray are returned as they are; RGB keeps its colority at the same size.") \
     ROW(L"Image.DitheringBinarizationParams", CDitheringBinarizationParams) \
-    ROW(L"Image.DitheringBinarizer", CDitheringBinarizer) \
+    ROW(L"Image.DitheringBinarizer", CDitheringBinarizer, \
+        "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.DoublePageSplit") \
     PENDING(L"Image.DoublePageSplitParamsClass") \
     PENDING(L"Image.DoublePageSplitResult") \
     PENDING(L"Image.DoublePageSplitTestTransformer") \
-    ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer) \
+    ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at half the size.") \
     PENDING(L"Image.DewarpTransformer") \
     PENDING(L"Image.FastHoughTransformerTransformer") \
-    ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer) \
+    ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer, \
+        "Gray keeps its colority at the same size; bitonal and RGB are refused.") \
     ROW(L"Image.FastMedianTransformerParams", CFastMedianTransformerParams) \
     PENDING(L"Image.GaborFilteringParams") \
     PENDING(L"Image.GaborFilteringTransformer") \
     ROW(L"Image.GarbageRemovalParams", CGarbageRemovalParams) \
-    ROW(L"Image.GarbageRemovalTransformer", CGarbageRemovalTransformer) \
-    ROW(L"Image.GaussSmoothingIntegerCalculationsTransformer", CGaussSmoothingIntegerCalculationsTransformer) \
+    ROW(L"Image.GarbageRemovalTransformer", CGarbageRemovalTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are refused.") \
+    ROW(L"Image.GaussSmoothingIntegerCalculationsTransformer", CGaussSmoothingIntegerCalculationsTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.GaussSmoothingParams", CGaussSmoothingParams) \
-    ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer) \
+    ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     PENDING(L"Image.FrequencyParamsCreator") \
     PENDING(L"Image.FrequencyTransformer") \
     PENDING(L"Image.FrequencyTransformerParams") \
@@ -80,17 +103,21 @@
     PENDING(L"Image.ImagePreprocessor") \
     PENDING(L"Image.ImagePreprocessorParams") \
     PENDING(L"Image.HistogramEqualizationTransformer") \
-    ROW(L"Image.GradientMagnitudeCalculator", CGradientMagnitudeCalculator) \
+    ROW(L"Image.GradientMagnitudeCalculator", CGradientMagnitudeCalculator, \
+        "Bitonal and RGB become gray at the same size; gray keeps its colority at the same size.") \
     ROW(L"Image.InversionParams", CInversionParams) \
-    ROW(L"Image.InversionTransformer", CInversionTransformer) \
-    ROW(L"Image.IsolatedPointsFilter", CIsolatedPointsFilter) \
+    ROW(L"Image.InversionTransformer", CInversionTransformer, \
+        "Bitonal, gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.IsolatedPointsFilter", CIsolatedPointsFilter, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     ROW(L"Image.IsolatedPointsRemovalParams", CIsolatedPointsRemovalParams) \
     ROW(L"Image.LevelsAdjustmentParams", CLevelsAdjustmentParams) \
-    ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer) \
+    ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     PENDING(L"Image.LocalContrastTransformer") \
     PENDING(L"Image.LocalContrastParams") \
     ROW(L"Image.MirrorParams", CMirrorParams) \
-    ROW(L"Image.MirrorTransformer", CMirrorTransformer) \
+    ROW(L"Image.MirrorTransformer", CMirrorTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     PENDING(L"Image.MorphologicalEdgeNoiseParams") \
     PENDING(L"Image.MorphologicalEdgeNoiseClass") \
     PENDING(L"Image.MorphologicalFilteringParams") \
@@ -104,12 +131,14 @@
     ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \
     PENDING(L"Image.PerspectiveRemovalParams") \
     PENDING(L"Image.PerspectiveRemovalTransformer") \
-    ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer) \
+    ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     PENDING(L"Image.PixelUpscaler") \
     PENDING(L"Image.PixelUpscalerParams") \
     PENDING(L"Image.ProjectiveTransformation") \
     PENDING(L"Image.ProjectiveTransformationParams") \
-    ROW(L"Image.ResolutionAdjustment", CResolutionAdjuster) \
+    ROW(L"Image.ResolutionAdjustment", CResolutionAdjuster, \
+        "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.ResolutionAdjustmentParams", CResolutionAdjustmentParams) \
     PENDING(L"Image.RLEStrokesContractionParams") \
     PENDING(L"Image.RLEStrokesContractionTransformer") \
@@ -118,7 +147,8 @@
     PENDING(L"Image.RLEStrokesFilter") \
     PENDING(L"Image.RLEStrokesFiltrationParams") \
     ROW(L"Image.ScaleDownTwiceParams", CScaleDownTwiceParams) \
-    ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer) \
+    ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer, \
+        "Bitonal, gray and RGB keep their colority at half the size.") \
     PENDING(L"Image.ShadowsHighlightsParams") \
     PENDING(L"Image.ShadowsHighlightsTransformer") \
     PENDING(L"Image.HalvardFrameRemover") \
@@ -126,8 +156,10 @@
     PENDING(L"Image.SigmaFilterParams") \
     PENDING(L"Image.SkewParams") \
     PENDING(L"Image.SkewTransformer") \
-    ROW(L"Image.StretchTwiceTransformer", CStretchTwiceTransformer) \
-    ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer) \
+    ROW(L"Image.StretchTwiceTransformer", CStretchTwiceTransformer, \
+        "Bitonal, gray and RGB keep their colority at twice the size.") \
+    ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer, \
+        "Bitonal, gray and RGB keep their colority with width and height swapped.") \
     PENDING(L"Image.UnsharpMaskFilter") \
     PENDING(L"Image.UnsharpMaskParams") \
     PENDING(L"Image.Private.RQSImagePatchClassifier") \
@@ -137,13 +169,14 @@
     PENDING(L"Image.Private.RQSPreprocessor") \
     PENDING(L"Image.WatermarkRetrievalTransformer") \
     PENDING(L"Image.PorousWatermarkRetrievalTransformerClass") \
-    ROW(L"Image.ZeroCrossEdgeDetector", CZeroCrossEdgeDetector) \
+    ROW(L"Image.ZeroCrossEdgeDetector", CZeroCrossEdgeDetector, \
+        "Gray becomes bitonal at the same size; bitonal and RGB are refused.") \
     ROW(L"Image.ZeroCrossEdgeDetectorParams", CZeroCrossEdgeDetectorParams) \
 
 
 namespace Tessel {
 namespace Registry {
-#define TESSEL_DECLARE_ROW(name, cls)                                                                    \
+#define TESSEL_DECLARE_ROW(name, cls, ...)                                                               \
     LObj::CPtr<LObj::IObject> Create_##cls();                                                            \
     const std::type_info& Type_##cls();
 #define TESSEL_DECLARE_PENDING(name)
@@ -156,7 +189,7 @@ TESSEL_REGISTRY_ROWS(TESSEL_DECLARE_ROW, TESSEL_DECLARE_PENDING)
 namespace {
 
 // The table's shape is checked when it compiles: every name once, and the kinds the names give.
-#define TESSEL_NAME_OF_ROW(name, cls) name,
+#define TESSEL_NAME_OF_ROW(name, cls, ...) name,
 #define TESSEL_NAME_OF_PENDING(name) name,
 constexpr const wchar_t* registryNames[] = { TESSEL_REGISTRY_ROWS(TESSEL_NAME_OF_ROW, TESSEL_NAME_OF_PENDING) };
 #undef TESSEL_NAME_OF_ROW
@@ -298,7 +331,7 @@ public:
     }
 };
 
-#define TESSEL_REGISTER_ROW(name, cls)                                                                   \
+#define TESSEL_REGISTER_ROW(name, cls, ...)                                                              \
     CRegistration registration_##cls(name, Tessel::Registry::Create_##cls, Tessel::Registry::Type_##cls());
 #define TESSEL_REGISTER_PENDING(name)
 TESSEL_REGISTRY_ROWS(TESSEL_REGISTER_ROW, TESSEL_REGISTER_PENDING)
