@@ -127,8 +127,8 @@ void CBinarizationFast::CalculateBlockStatistics()
         for (int bx = 0; bx < blockColumns; bx++) {
             const int x0 = bx * BinarizationBlockSize;
             const int w = std::min(BinarizationBlockSize, width - x0);
-            if (vectorPath && w == BinarizationBlockSize && h == BinarizationBlockSize) {
-                MeasureFullBlockSSE2(rows, x0, sqrtTable.data(), Block(bx, by));
+            if (w == BinarizationBlockSize && h == BinarizationBlockSize) {
+                MeasureFullBlock(rows, x0, sqrtTable.data(), Block(bx, by));
             } else {
                 MeasureBlock(rows, x0, w, h, sqrtTable.data(), Block(bx, by));
             }
@@ -291,7 +291,7 @@ LObj::CPtr<IImage> CBinarizationFast::CreateBitonalImage()
         const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
         int16_t* line = writer->GetLineBuffer(y);
         const CBlockInfo* blockRow = &grid[static_cast<size_t>(y >> 5) * blockColumns];
-        const int16_t* end = BinarizeRow(row, width, blockRow, vectorPath, line);
+        const int16_t* end = BinarizeRow(row, blockRow, line, width);
         writer->SetLineEnd(y, end);
         writer->ReleaseLine(y);
         reader->ReleaseLine(y);

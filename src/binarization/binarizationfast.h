@@ -26,9 +26,6 @@ public:
     int GetBlockRows() const { return blockRows; }
     void SetBlockThreshold(int bx, int by, int threshold);
 
-    // False runs the scalar rules on full blocks and spans as well; both give the same bits.
-    void SetVectorPath(bool on) { vectorPath = on; }
-
 private:
     void InitializeGrid(const IImage* image);
     void CalculateBlockStatistics();
@@ -49,7 +46,6 @@ private:
     int height = 0;
     int blockColumns = 0;
     int blockRows = 0;
-    bool vectorPath = true;
 };
 
 } // namespace Image

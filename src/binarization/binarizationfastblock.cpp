@@ -180,8 +180,13 @@ void MeasureBlock(const uint8_t* const* rows, int x0, int w, int h, const int32_
     SetCellStatistics(sums, across * down, sqrtTable, block);
 }
 
+void MeasureFullBlockScalar(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block)
+{
+    MeasureBlock(rows, x0, BinarizationBlockSize, BinarizationBlockSize, sqrtTable, block);
+}
+
 // Four rows at a time: column sums in 16 bits, then pairs of columns twice over make the 4x4 cell sums.
-void MeasureFullBlockSSE2(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block)
+void MeasureFullBlock(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi16(1);
@@ -216,7 +221,11 @@ void MeasureFullBlockSSE2(const uint8_t* const* rows, int x0, const int32_t* sqr
     SetCellStatistics(SumCells(cellRows, block.Mean), CellsPerBlockSide * CellsPerBlockSide, sqrtTable, block);
 }
 
-int16_t* BinarizeRow(const uint8_t* row, int width, const CBlockInfo* blockRow, bool vectorPath, int16_t* out)
+namespace {
+
+// Full spans through fullSpan(pixels, x0, clamped threshold, inside, out), the last narrower one plainly.
+template <class TFullSpan>
+int16_t* BinarizeRowWith(const uint8_t* row, const CBlockInfo* blockRow, int16_t* out, int width, TFullSpan fullSpan)
 {
     bool inside = false;
     for (int x0 = 0, bx = 0; x0 < width; x0 += BinarizationBlockSize, bx++) {
@@ -224,16 +233,32 @@ int16_t* BinarizeRow(const uint8_t* row, int width, const CBlockInfo* blockRow, 
         const int count = std::min(BinarizationBlockSize, width - x0);
         if (count < BinarizationBlockSize) {
             out = BinarizeSpan(row + x0, x0, count, threshold, inside, out);
-        } else if (vectorPath) {
-            out = BinarizeSpanSSE2(row + x0, x0, std::min(255, std::max(0, threshold)), inside, out);
         } else {
-            out = BinarizeSpan(row + x0, x0, count, std::min(255, std::max(0, threshold)), inside, out);
+            out = fullSpan(row + x0, x0, std::min(255, std::max(0, threshold)), inside, out);
         }
     }
     if (inside) {
         *out++ = static_cast<int16_t>(width);
     }
     return RLEWriteTerminator(out);
+}
+
+} // namespace
+
+int16_t* BinarizeRow(const uint8_t* row, const CBlockInfo* blockRow, int16_t* out, int width)
+{
+    return BinarizeRowWith(row, blockRow, out, width,
+        [](const uint8_t* pixels, int x0, int threshold, bool& inside, int16_t* to) {
+            return BinarizeSpanSSE2(pixels, x0, threshold, inside, to);
+        });
+}
+
+int16_t* BinarizeRowScalar(const uint8_t* row, const CBlockInfo* blockRow, int16_t* out, int width)
+{
+    return BinarizeRowWith(row, blockRow, out, width,
+        [](const uint8_t* pixels, int x0, int threshold, bool& inside, int16_t* to) {
+            return BinarizeSpan(pixels, x0, BinarizationBlockSize, threshold, inside, to);
+        });
 }
 
 } // namespace Image

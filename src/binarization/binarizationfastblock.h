@@ -26,13 +26,15 @@ struct CBlockInfo {
 void FillBinarizationSqrtTable(int32_t table[BinarizationSqrtTableSize]);
 
 // Mean, deviation and 4x4-cell statistics of the w x h pixels at column x0 of rows[0 .. h - 1].
-// The vector form needs a full 32 x 32 block and gives the same record.
 void MeasureBlock(const uint8_t* const* rows, int x0, int w, int h, const int32_t* sqrtTable, CBlockInfo& block);
-void MeasureFullBlockSSE2(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block);
+// The same of a full 32 x 32 block: the vector road, and the plain one it must match.
+void MeasureFullBlock(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block);
+void MeasureFullBlockScalar(const uint8_t* const* rows, int x0, const int32_t* sqrtTable, CBlockInfo& block);
 
 // Writes the bitonal line of one gray row: pixels above their block's threshold are black.
 // Full 32-pixel spans compare against the threshold clamped to 0 .. 255; a last narrower span does not clamp.
-// Returns the position just past the terminator.
-int16_t* BinarizeRow(const uint8_t* row, int width, const CBlockInfo* blockRow, bool vectorPath, int16_t* out);
+// Returns the position just past the terminator. The vector road gives the very runs of the plain one.
+int16_t* BinarizeRow(const uint8_t* row, const CBlockInfo* blockRow, int16_t* out, int width);
+int16_t* BinarizeRowScalar(const uint8_t* row, const CBlockInfo* blockRow, int16_t* out, int width);
 
 } // namespace Image

@@ -1,10 +1,12 @@
-// The block-threshold binarizer on gray images: both roads against a per-pixel reference, block edge rules,
-// preparation state and bad input.
+// The block-threshold binarizer on gray images: the vector road and the plain twins of its routines against a
+// per-pixel reference, block edge rules, preparation state and bad input.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "binarization_blocks.h"
 #include "support/scanpages.h"
 #include "binarization_reference.h"
 #include "binarization/binarizationfast.h"
+#include "binarization/binarizationfastblock.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
@@ -12,11 +14,9 @@ namespace Ref = BinarizationReference;
 
 namespace {
 
-LObj::CPtr<Image::CBinarizationFast> MakeBinarizer(bool vectorPath)
+LObj::CPtr<Image::CBinarizationFast> MakeBinarizer()
 {
-    LObj::CPtr<Image::CBinarizationFast> binarizer = new Image::CBinarizationFast();
-    binarizer->SetVectorPath(vectorPath);
-    return binarizer;
+    return LObj::CPtr<Image::CBinarizationFast>(new Image::CBinarizationFast());
 }
 
 CPixels BlackPixels(const std::vector<uint8_t>& black, int width, int height)
@@ -44,6 +44,64 @@ CPixels BlackPixels(const std::vector<uint8_t>& black, int width, int height)
         }
     }
     return SamePixels(ReadPixels(result), BlackPixels(expected.Black, width, height));
+}
+
+bool SameBlock(const Image::CBlockInfo& a, const Image::CBlockInfo& b)
+{
+    return a.Threshold == b.Threshold && a.Deviation == b.Deviation && a.CellDeviation == b.CellDeviation &&
+        a.Mean == b.Mean && a.Asymmetry == b.Asymmetry && a.HorizontalVariation == b.HorizontalVariation &&
+        a.VerticalVariation == b.VerticalVariation && a.LocalDeviation == b.LocalDeviation &&
+        a.IsContrast == b.IsContrast && a.IsAnisotropic == b.IsAnisotropic && a.HasThreshold == b.HasThreshold;
+}
+
+// The plain roads beside the vector ones over one image: every full block measured both ways gives the same
+// record, and every row binarized both ways under the grid's thresholds gives the same runs, which are the
+// reference's pixels.
+::testing::AssertionResult PlainRoadsAgree(const std::vector<uint8_t>& ink, int width, int height, const Ref::CResult& grid)
+{
+    std::vector<int32_t> sqrtTable(Image::BinarizationSqrtTableSize);
+    Image::FillBinarizationSqrtTable(sqrtTable.data());
+    const uint8_t* rows[Image::BinarizationBlockSize];
+    for (int y0 = 0; y0 + 32 <= height; y0 += 32) {
+        for (int i = 0; i < 32; i++) {
+            rows[i] = ink.data() + static_cast<size_t>(y0 + i) * width;
+        }
+        for (int x0 = 0; x0 + 32 <= width; x0 += 32) {
+            Image::CBlockInfo vector;
+            Image::CBlockInfo plain;
+            Image::MeasureFullBlock(rows, x0, sqrtTable.data(), vector);
+            Image::MeasureFullBlockScalar(rows, x0, sqrtTable.data(), plain);
+            if (!SameBlock(vector, plain)) {
+                return ::testing::AssertionFailure() << "block at (" << x0 << ", " << y0 << ") measured apart";
+            }
+        }
+    }
+    std::vector<Image::CBlockInfo> blockRow(static_cast<size_t>(grid.Columns));
+    std::vector<int16_t> vector(static_cast<size_t>(width) + 4);
+    std::vector<int16_t> plain(static_cast<size_t>(width) + 4);
+    for (int y = 0; y < height; y++) {
+        for (int bx = 0; bx < grid.Columns; bx++) {
+            blockRow[bx].Threshold = grid.At(bx, y / 32).Threshold;
+        }
+        const uint8_t* row = ink.data() + static_cast<size_t>(y) * width;
+        const int16_t* vectorEnd = Image::BinarizeRow(row, blockRow.data(), vector.data(), width);
+        const int16_t* plainEnd = Image::BinarizeRowScalar(row, blockRow.data(), plain.data(), width);
+        const int16_t* vectorBegin = vector.data();
+        const int16_t* plainBegin = plain.data();
+        if (!std::equal(vectorBegin, vectorEnd, plainBegin, plainEnd)) {
+            return ::testing::AssertionFailure() << "row " << y << " binarized apart";
+        }
+        for (int i = 0, x = 0; x < width; x++) {
+            while (plain[i] != Image::RLE_END && plain[i + 1] <= x) {
+                i += 2;
+            }
+            const int black = plain[i] != Image::RLE_END && plain[i] <= x ? 1 : 0;
+            if (black != grid.Black[static_cast<size_t>(y) * width + x]) {
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") on the plain road";
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 struct CImageCase {
@@ -101,15 +159,13 @@ TEST(BinarizationFast, BothRoadsAgreeWithTheReference)
             anisotropicBlocks += b.IsAnisotropic ? 1 : 0;
         }
         const LObj::CPtr<Image::IImage> image = MakeGrayImage(c.Width, c.Height, ink);
-        for (bool vectorPath : { false, true }) {
-            SCOPED_TRACE(vectorPath ? "vector" : "scalar");
-            const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(vectorPath);
-            LObj::CPtr<Image::IImage> result;
-            binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
-            ASSERT_NE(result, nullptr);
-            EXPECT_EQ(result->GetColority(), Image::C_BW);
-            EXPECT_TRUE(MatchesReference(binarizer.Ptr(), result.Ptr(), expected, c.Width, c.Height));
-        }
+        const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
+        LObj::CPtr<Image::IImage> result;
+        binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->GetColority(), Image::C_BW);
+        EXPECT_TRUE(MatchesReference(binarizer.Ptr(), result.Ptr(), expected, c.Width, c.Height));
+        EXPECT_TRUE(PlainRoadsAgree(ink, c.Width, c.Height, expected));
     }
     // The cases reach the seeding, both spreading passes and the smoothing.
     EXPECT_GT(contrastBlocks, 50);
@@ -132,24 +188,23 @@ TEST(BinarizationFast, FullSpansClampTheThresholdAndTheLastSpanDoesNot)
         grid.Columns = 2;
         grid.Rows = 2;
         grid.Blocks.assign(4, Ref::CBlock());
-        for (bool vectorPath : { false, true }) {
-            const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(vectorPath);
-            binarizer->Prepare(image.Ptr());
-            for (int by = 0; by < 2; by++) {
-                for (int bx = 0; bx < 2; bx++) {
-                    const int t = base + bx + 3 * by;
-                    binarizer->SetBlockThreshold(bx, by, t);
-                    grid.Blocks[by * 2 + bx].Threshold = t;
-                }
+        const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
+        binarizer->Prepare(image.Ptr());
+        for (int by = 0; by < 2; by++) {
+            for (int bx = 0; bx < 2; bx++) {
+                const int t = base + bx + 3 * by;
+                binarizer->SetBlockThreshold(bx, by, t);
+                grid.Blocks[by * 2 + bx].Threshold = t;
             }
-            EXPECT_EQ(binarizer->GetThreshold(39, 32), base + 4);
-            const LObj::CPtr<Image::IImage> result = binarizer->CreateBitonalImage();
-            EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()),
-                BlackPixels(Ref::ApplyThresholds(ink, width, height, grid), width, height));
         }
+        EXPECT_EQ(binarizer->GetThreshold(39, 32), base + 4);
+        const LObj::CPtr<Image::IImage> result = binarizer->CreateBitonalImage();
+        grid.Black = Ref::ApplyThresholds(ink, width, height, grid);
+        EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), BlackPixels(grid.Black, width, height));
+        EXPECT_TRUE(PlainRoadsAgree(ink, width, height, grid));
     }
     // The rule itself, by hand: ink 0 under threshold -5 is white in a full span and black in the last one.
-    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
+    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
     const LObj::CPtr<Image::IImage> zeros = MakeGrayImage(width, 1, std::vector<uint8_t>(width, 0));
     binarizer->Prepare(zeros.Ptr());
     binarizer->SetBlockThreshold(0, 0, -5);
@@ -167,7 +222,7 @@ TEST(BinarizationFast, UniformImagesAreWhiteWithTheirValueAsThreshold)
         const int width = 97;
         const int height = 70;
         const LObj::CPtr<Image::IImage> image = MakeGrayImage(width, height, std::vector<uint8_t>(width * height, value));
-        const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
+        const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
         LObj::CPtr<Image::IImage> result;
         binarizer->Transform(result, image.Ptr(), nullptr, nullptr);
         for (int y = 0; y < height; y += 32) {
@@ -184,7 +239,7 @@ TEST(BinarizationFast, ThresholdsAreReadBlockByBlock)
     const std::vector<uint8_t> ink = BinarizationBlocks::MakeMixedImage(70, 40, 21);
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(70, 40, ink);
     const Ref::CResult expected = Ref::Binarize(ink, 70, 40);
-    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
+    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
     binarizer->Prepare(image.Ptr());
     struct {
         int X, Y, Bx, By;
@@ -199,7 +254,7 @@ TEST(BinarizationFast, PreparingAgainGivesTheThresholdsOfAFreshObject)
     const std::vector<uint8_t> first = BinarizationBlocks::MakeMixedImage(200, 150, 31);
     const std::vector<uint8_t> other = BinarizationBlocks::MakeMixedImage(90, 300, 32);
     const std::vector<uint8_t> second = BinarizationBlocks::MakeMixedImage(200, 150, 33);
-    const LObj::CPtr<Image::CBinarizationFast> reused = MakeBinarizer(true);
+    const LObj::CPtr<Image::CBinarizationFast> reused = MakeBinarizer();
     reused->Prepare(MakeGrayImage(200, 150, first).Ptr());
     reused->Prepare(MakeGrayImage(90, 300, other).Ptr());
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(200, 150, second);
@@ -211,7 +266,7 @@ TEST(BinarizationFast, PreparingAgainGivesTheThresholdsOfAFreshObject)
 TEST(BinarizationFast, BitonalAndEmptySourcesAreNotPrepared)
 {
     const LObj::CPtr<Image::IImage> bitonal = MakeBWImage({ "#..#", ".##." });
-    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
+    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
     LObj::CPtr<Image::IImage> result;
     binarizer->Transform(result, bitonal.Ptr(), nullptr, nullptr);
     EXPECT_EQ(result.Ptr(), bitonal.Ptr());
@@ -248,16 +303,16 @@ TEST(BinarizationFast, TransformAppendsTheIdentity)
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(45, 20, BinarizationBlocks::MakeMixedImage(45, 20, 41));
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
     LObj::CPtr<Image::IImage> result;
-    MakeBinarizer(true)->Transform(result, image.Ptr(), nullptr, chain.Ptr());
+    MakeBinarizer()->Transform(result, image.Ptr(), nullptr, chain.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 45x20" });
     CSize size;
-    EXPECT_TRUE(MakeBinarizer(true)->GetResultSize(CSize(45, 20), nullptr, size));
+    EXPECT_TRUE(MakeBinarizer()->GetResultSize(CSize(45, 20), nullptr, size));
     EXPECT_EQ(size, CSize(45, 20));
 }
 
 TEST(BinarizationFast, BadInputIsReported)
 {
-    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer(true);
+    const LObj::CPtr<Image::CBinarizationFast> binarizer = MakeBinarizer();
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(binarizer->Transform(result, nullptr, nullptr, nullptr), "binarizationfast", 1057);
     EXPECT_INTERNAL_ERROR(binarizer->GetThreshold(0, 0), "binarizationfast", 1102);
