@@ -2,6 +2,7 @@
 #include "perspectivewarp.h"
 #include <algorithm>
 #include <cstdint>
+#include <emmintrin.h>
 #include "common/runbyname.h"
 
 namespace Image {
@@ -36,32 +37,20 @@ template <int Channels> inline void PutBackground(uint8_t* out, const uint8_t* b
     }
 }
 
-// Where a result pixel samples: the cell (ix, iy) and the Q15 fractions; iy = -1 for the background.
-struct CSample {
-    int32_t Ix;
-    int32_t Iy;
-    int32_t Fx;
-    int32_t Fy;
-};
+} // namespace
 
-// Pixels walked at a time: the samples stay in the first-level cache.
-const int ChunkPixels = 128;
-
-// The incremental walk of the back map over count pixels, continuing X, Y and D. No call inside, so that the
-// three sums stay in registers.
-inline void WalkChunk(CSample* samples, int count, double& walkX, double& walkY, double& walkD, double a0, double a3,
-    double a6, unsigned lastX, unsigned lastY)
+void WalkWarpSamplesScalar(CWarpSamples& samples, int count, CWarpWalk& walk)
 {
-    double X = walkX, Y = walkY, D = walkD;
+    double X = walk.X, Y = walk.Y, D = walk.D;
+    const unsigned lastX = static_cast<unsigned>(walk.LastX), lastY = static_cast<unsigned>(walk.LastY);
     for (int i = 0; i < count; ++i) {
         const double r = 1 / D;
         const double sx = r * X;
         const double sy = r * Y;
-        X += a0;
-        Y += a3;
-        D += a6;
-        CSample& sample = samples[i];
-        sample.Iy = -1;
+        X += walk.A0;
+        Y += walk.A3;
+        D += walk.A6;
+        samples.Iy[i] = -1;
         if (!(sx > -2147483648.0 && sx < 2147483647.0 && sy > -2147483648.0 && sy < 2147483647.0)) {
             continue;
         }
@@ -70,16 +59,73 @@ inline void WalkChunk(CSample* samples, int count, double& walkX, double& walkY,
         if (static_cast<unsigned>(ix) > lastX || static_cast<unsigned>(iy) > lastY) {
             continue;
         }
-        sample.Ix = ix;
-        sample.Iy = iy;
+        samples.Ix[i] = ix;
+        samples.Iy[i] = iy;
         // The low 15 bits of the truncated product; for a coordinate in (-1, 0) that is 1 + the coordinate.
-        sample.Fx = static_cast<int>(static_cast<int64_t>(sx * 32768) & 0x7FFF);
-        sample.Fy = static_cast<int>(static_cast<int64_t>(sy * 32768) & 0x7FFF);
+        const int fx = static_cast<int>(static_cast<int64_t>(sx * 32768) & 0x7FFF);
+        const int fy = static_cast<int>(static_cast<int64_t>(sy * 32768) & 0x7FFF);
+        samples.W00[i] = ((32768 - fx) * (32768 - fy)) >> 15;
+        samples.W01[i] = (fx * (32768 - fy)) >> 15;
+        samples.W10[i] = ((32768 - fx) * fy) >> 15;
+        samples.W11[i] = (fx * fy) >> 15;
     }
-    walkX = X;
-    walkY = Y;
-    walkD = D;
+    walk.X = X;
+    walk.Y = Y;
+    walk.D = D;
 }
+
+// The sums X, Y and D first, one after the other as the walk adds them; then two pixels a step. The
+// reciprocal, the products and the truncations are the scalar ones lane by lane, so the bytes are the same.
+// The fraction comes from sx - trunc(sx), exact, times 32768, exact: its truncation has the low 15 bits of the
+// truncated sx·32768 without a 64-bit conversion. The weights' products are whole numbers below 2^31, exact in
+// doubles, and times 2^-15 truncated they are the shifts.
+void WalkWarpSamples(CWarpSamples& samples, int count, CWarpWalk& walk)
+{
+    alignas(16) double xs[WarpChunkPixels + 1], ys[WarpChunkPixels + 1], ds[WarpChunkPixels + 1];
+    double X = walk.X, Y = walk.Y, D = walk.D;
+    for (int i = 0; i < count; ++i) {
+        xs[i] = X;
+        ys[i] = Y;
+        ds[i] = D;
+        X += walk.A0;
+        Y += walk.A3;
+        D += walk.A6;
+    }
+    xs[count] = ys[count] = 0;
+    ds[count] = 1; // an odd count's last lane, computed and not kept
+    walk.X = X;
+    walk.Y = Y;
+    walk.D = D;
+    // trunc(s) lies in [0, last] exactly when s lies in (-1, last + 1); that also keeps s in the 32-bit range and
+    // refuses NaN.
+    const __m128d one = _mm_set1_pd(1.0), low = _mm_set1_pd(-1.0);
+    const __m128d highX = _mm_set1_pd(walk.LastX + 1.0), highY = _mm_set1_pd(walk.LastY + 1.0);
+    const __m128d scale = _mm_set1_pd(32768.0), unscale = _mm_set1_pd(1.0 / 32768);
+    const __m128i minusOne = _mm_set1_epi32(-1), fraction = _mm_set1_epi32(0x7FFF);
+    for (int i = 0; i < count; i += 2) {
+        const __m128d r = _mm_div_pd(one, _mm_load_pd(ds + i));
+        const __m128d sx = _mm_mul_pd(r, _mm_load_pd(xs + i));
+        const __m128d sy = _mm_mul_pd(r, _mm_load_pd(ys + i));
+        const __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(sx, low), _mm_cmplt_pd(sx, highX)),
+            _mm_and_pd(_mm_cmpgt_pd(sy, low), _mm_cmplt_pd(sy, highY)));
+        const __m128i valid = _mm_shuffle_epi32(_mm_castpd_si128(inside), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i x32 = _mm_cvttpd_epi32(sx), y32 = _mm_cvttpd_epi32(sy);
+        const __m128i fx32 = _mm_and_si128(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(sx, _mm_cvtepi32_pd(x32)), scale)), fraction);
+        const __m128i fy32 = _mm_and_si128(_mm_cvttpd_epi32(_mm_mul_pd(_mm_sub_pd(sy, _mm_cvtepi32_pd(y32)), scale)), fraction);
+        // An odd count's last step writes one element past it, still inside the arrays.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.Ix + i), x32);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.Iy + i),
+            _mm_or_si128(_mm_and_si128(valid, y32), _mm_andnot_si128(valid, minusOne)));
+        const __m128d fx = _mm_cvtepi32_pd(fx32), fy = _mm_cvtepi32_pd(fy32);
+        const __m128d gx = _mm_sub_pd(scale, fx), gy = _mm_sub_pd(scale, fy);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W00 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(gx, gy), unscale)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W01 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(fx, gy), unscale)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W10 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(gx, fy), unscale)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W11 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(fx, fy), unscale)));
+    }
+}
+
+namespace {
 
 // One result row: the walk in chunks, then the samples interpolated, the row pair changed only when the
 // sampled row does. The open pair and its rows live in locals: stores of result bytes may alias anything else.
@@ -94,34 +140,28 @@ template <class TPixel> void WarpRow(uint8_t* out, int width, int y, const doubl
     int pair = openPair;
     const uint8_t* r0 = reinterpret_cast<const uint8_t*>(reader->GetLine(pair));
     const uint8_t* r1 = reinterpret_cast<const uint8_t*>(reader->GetLine(pair + 1));
-    double X = a[1] * y + a[2];
-    double Y = a[4] * y + a[5];
-    double D = a[7] * y + 1;
-    const unsigned lastX = static_cast<unsigned>(sourceWidth - 2), lastY = static_cast<unsigned>(sourceHeight - 2);
-    CSample samples[ChunkPixels];
-    for (int x0 = 0; x0 < width; x0 += ChunkPixels) {
-        const int count = std::min(ChunkPixels, width - x0);
-        WalkChunk(samples, count, X, Y, D, a[0], a[3], a[6], lastX, lastY);
+    CWarpWalk walk = { a[1] * y + a[2], a[4] * y + a[5], a[7] * y + 1, a[0], a[3], a[6], sourceWidth - 2,
+        sourceHeight - 2 };
+    CWarpSamples samples;
+    for (int x0 = 0; x0 < width; x0 += WarpChunkPixels) {
+        const int count = std::min(WarpChunkPixels, width - x0);
+        WalkWarpSamples(samples, count, walk);
         for (int i = 0; i < count; ++i, out += channels) {
-            const CSample& sample = samples[i];
-            if (sample.Iy < 0) {
+            const int iy = samples.Iy[i];
+            if (iy < 0) {
                 PutBackground<channels>(out, background);
                 continue;
             }
-            if (sample.Iy != pair) {
+            if (iy != pair) {
                 reader->ReleaseLine(pair);
                 reader->ReleaseLine(pair + 1);
-                pair = sample.Iy;
+                pair = iy;
                 r0 = reinterpret_cast<const uint8_t*>(reader->GetLine(pair));
                 r1 = reinterpret_cast<const uint8_t*>(reader->GetLine(pair + 1));
             }
-            const int fx = sample.Fx, fy = sample.Fy;
-            const int w00 = ((32768 - fx) * (32768 - fy)) >> 15;
-            const int w01 = (fx * (32768 - fy)) >> 15;
-            const int w10 = ((32768 - fx) * fy) >> 15;
-            const int w11 = (fx * fy) >> 15;
-            const uint8_t* p0 = r0 + sample.Ix * channels;
-            const uint8_t* p1 = r1 + sample.Ix * channels;
+            const int w00 = samples.W00[i], w01 = samples.W01[i], w10 = samples.W10[i], w11 = samples.W11[i];
+            const uint8_t* p0 = r0 + samples.Ix[i] * channels;
+            const uint8_t* p1 = r1 + samples.Ix[i] * channels;
 #pragma GCC unroll 3
             for (int c = 0; c < channels; ++c) {
                 out[c] = static_cast<uint8_t>(

@@ -561,4 +561,42 @@ TEST_F(PerspectiveFixerTest, AbsentCornerRectangleBoundsBackBySource)
     EXPECT_EQ(LObj::CRect(0, 0, 50, 40), back);
 }
 
+// The vector walk against its scalar twin: walks through the cells, across the edges, through (-1, 0), beyond
+// the 32-bit range and through a vanishing line (D passing 0, NaN where it is 0).
+TEST_F(PerspectiveFixerTest, VectorWalkMatchesScalarWalk)
+{
+    const Image::CWarpWalk walks[] = {
+        { -3.7, -1.2, 1.0, 0.173, 0.031, 0.0, 40, 30 },
+        { -0.9, -0.99, 1.0, 0.0071, 0.0013, 0.0, 10, 10 },
+        { 50.0, 20.0, 1.0, 0.37, 0.11, -0.0157, 60, 45 },
+        { 1e12, -1e12, 1.0, -1.6e10, 1.6e10, 0.0, 100, 100 },
+        { 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 5, 5 },
+        { 0.25, 0.5, 1.0, 0.001, 0.0, 0.0, 0, 0 },
+    };
+    for (const Image::CWarpWalk& start : walks) {
+        for (int count : { 1, 2, 7, Image::WarpChunkPixels }) {
+            Image::CWarpWalk scalarWalk = start, vectorWalk = start;
+            Image::CWarpSamples scalar, vector;
+            Image::WalkWarpSamplesScalar(scalar, count, scalarWalk);
+            Image::WalkWarpSamples(vector, count, vectorWalk);
+            EXPECT_EQ(0, std::memcmp(&scalarWalk, &vectorWalk, sizeof(double) * 3));
+            int sampled = 0;
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(scalar.Iy[i], vector.Iy[i]) << i;
+                if (scalar.Iy[i] >= 0) {
+                    ++sampled;
+                    EXPECT_EQ(scalar.Ix[i], vector.Ix[i]) << i;
+                    EXPECT_EQ(scalar.W00[i], vector.W00[i]) << i;
+                    EXPECT_EQ(scalar.W01[i], vector.W01[i]) << i;
+                    EXPECT_EQ(scalar.W10[i], vector.W10[i]) << i;
+                    EXPECT_EQ(scalar.W11[i], vector.W11[i]) << i;
+                }
+            }
+            if (count == Image::WarpChunkPixels && start.D != 0 && start.X < 1e6) {
+                EXPECT_GT(sampled, 0);
+            }
+        }
+    }
+}
+
 } // namespace
