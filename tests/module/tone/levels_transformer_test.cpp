@@ -51,7 +51,7 @@ CPixels Reference(const CPixels& source, const Image::ILevelsAdjustmentParams* p
     const std::vector<int> table = FormulaTable(p);
     CPixels out = source;
     for (size_t i = 0; i < out.Data.size(); ++i) {
-        if (source.Colority == 1) {
+        if (source.Colority == Image::C_Gray) {
             out.Data[i] = static_cast<uint8_t>(255 - table[255 - source.Data[i]]);
         } else if (p->GetChannel() == 3 || static_cast<int>(i % 3) == 2 - p->GetChannel()) {
             out.Data[i] = static_cast<uint8_t>(table[source.Data[i]]);
@@ -71,10 +71,10 @@ TEST_F(LevelsAdjustment, LazyResultsAgreeWithTheReferenceInAnyRowOrder)
     unsigned seed = 30;
     for (const auto& c : cases) {
         Set(c.inputBlack, c.midtone, c.inputWhite, c.outputBlack, c.outputWhite, c.channel);
-        for (int colority : { 1, 2 }) {
+        for (int colority : { Image::C_Gray, Image::C_RGB }) {
             SCOPED_TRACE(testing::Message() << "colority " << colority << ", midtone " << c.midtone << ", channel " << c.channel);
             // Tall enough for several strips of a 40000-pixel-wide RGB row (2 rows a strip).
-            const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, colority == 1 ? 300 : 40000, 5, seed++);
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, colority == Image::C_Gray ? 300 : 40000, 5, seed++);
             const CPixels expected = Reference(ReadPixels(image.Ptr()), params.Ptr());
             EXPECT_EQ(Run(image.Ptr())->GetWriter(), nullptr);
             EXPECT_SAME_PIXELS(ExpectStripInvariant(image.Ptr(), Runner()), expected);
@@ -122,7 +122,7 @@ TEST_F(LevelsAdjustment, BitonalImagesAndConverterChains)
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
     EXPECT_EQ(Run(bw.Ptr(), chain.Ptr()).Ptr(), bw.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 4x2" });
-    Run(MakeRandomImage(2, 12, 5, 1).Ptr(), chain.Ptr());
+    Run(MakeRandomImage(Image::C_RGB, 12, 5, 1).Ptr(), chain.Ptr());
     EXPECT_EQ(DescribeSteps(chain.Ptr()), (std::vector<std::string>{ "identity 4x2", "identity 12x5" }));
     CSize size;
     EXPECT_TRUE(transformer->GetResultSize(CSize(12, 5), params.Ptr(), size));
@@ -183,8 +183,8 @@ TEST_F(LevelsAdjustment, ParametersArchive)
 
 TEST_F(LevelsAdjustment, BadInputIsReported)
 {
-    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(1, 20, 10, 1);
-    const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(2, 20, 10, 1);
+    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 20, 10, 1);
+    const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(Image::C_RGB, 20, 10, 1);
     LObj::CPtr<Image::IImage> result;
     EXPECT_INTERNAL_ERROR(transformer->Transform(result, nullptr, params.Ptr(), nullptr), "levelsadjustmenttransformer", 16);
     const LObj::CPtr<Image::IImage> strange = new CStubImage(gray.Ptr());

@@ -41,10 +41,10 @@ struct CSizeCase {
 // Either side of 16 wide and 4 high, byte counts that leave remainders of the 16-column blocks and of the
 // 16-byte gathers, rows that fill groups of bands and leave some over.
 const CSizeCase sizeCases[] = {
-    { 1, 15, 4 }, { 1, 16, 4 }, { 1, 16, 3 }, { 1, 17, 4 }, { 1, 33, 5 }, { 1, 47, 9 }, { 1, 64, 16 },
-    { 1, 37, 43 }, { 1, 1, 1 }, { 1, 1, 7 }, { 1, 9, 1 }, { 1, 40, 1 }, { 1, 3, 2 },
-    { 2, 5, 4 }, { 2, 15, 4 }, { 2, 16, 4 }, { 2, 16, 3 }, { 2, 17, 6 }, { 2, 23, 9 }, { 2, 29, 43 },
-    { 2, 6, 6 }, { 2, 1, 1 }, { 2, 2, 5 },
+    { Image::C_Gray, 15, 4 }, { Image::C_Gray, 16, 4 }, { Image::C_Gray, 16, 3 }, { Image::C_Gray, 17, 4 }, { Image::C_Gray, 33, 5 }, { Image::C_Gray, 47, 9 }, { Image::C_Gray, 64, 16 },
+    { Image::C_Gray, 37, 43 }, { Image::C_Gray, 1, 1 }, { Image::C_Gray, 1, 7 }, { Image::C_Gray, 9, 1 }, { Image::C_Gray, 40, 1 }, { Image::C_Gray, 3, 2 },
+    { Image::C_RGB, 5, 4 }, { Image::C_RGB, 15, 4 }, { Image::C_RGB, 16, 4 }, { Image::C_RGB, 16, 3 }, { Image::C_RGB, 17, 6 }, { Image::C_RGB, 23, 9 }, { Image::C_RGB, 29, 43 },
+    { Image::C_RGB, 6, 6 }, { Image::C_RGB, 1, 1 }, { Image::C_RGB, 2, 5 },
 };
 
 const double sigmas[] = { 0.0, 0.6, 1.0, 2.0, 3.7, 8.0, 30.0 };
@@ -73,7 +73,7 @@ TEST(RecursiveGaussian, AgreesWithReferenceOnEitherPath)
 // Large smooth areas and hard steps between 0 and 255 bring the sums near the ends of the byte range.
 TEST(RecursiveGaussian, AgreesWithReferenceOnStepsAndRamps)
 {
-    for (int colority : { 1, 2 }) {
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
         CPixels pixels = MakePixels(colority, 70, 21);
         for (int y = 0; y < pixels.Height; ++y) {
             for (int x = 0; x < pixels.Width; ++x) {
@@ -99,7 +99,7 @@ TEST(RecursiveGaussian, BandSumsStayInByteRange)
 {
     for (double sigma : { 0.1, 2.0, 8.0, 50.0, 200.0 }) {
         int outOfRange = 0;
-        const CPixels pixels = ReadPixels(MakeRandomImage(2, 40, 12, 7).Ptr());
+        const CPixels pixels = ReadPixels(MakeRandomImage(Image::C_RGB, 40, 12, 7).Ptr());
         GaussReference::Smooth(pixels, sigma, true, &outOfRange);
         EXPECT_EQ(outOfRange, 0) << "sigma " << sigma;
     }
@@ -107,9 +107,9 @@ TEST(RecursiveGaussian, BandSumsStayInByteRange)
 
 TEST(RecursiveGaussian, ImpulseOnTheScalarPath)
 {
-    CPixels pixels = MakePixels(1, 9, 3);
+    CPixels pixels = MakePixels(Image::C_Gray, 9, 3);
     pixels.At(4, 1) = 200;
-    CPixels expected = MakePixels(1, 9, 3);
+    CPixels expected = MakePixels(Image::C_Gray, 9, 3);
     const uint8_t outer[9] = { 0, 0, 2, 8, 17, 8, 2, 0, 0 };
     const uint8_t centre[9] = { 0, 1, 5, 17, 34, 17, 5, 1, 0 };
     for (int x = 0; x < 9; ++x) {
@@ -127,12 +127,12 @@ TEST(RecursiveGaussian, UniformImages)
         uint8_t expected;
     } scalarCases[] = { { 101, 100 }, { 255, 254 }, { 0, 0 } };
     for (const auto& c : scalarCases) {
-        const CPixels result = ReadPixels(Smooth(ImageFromPixels(MakePixels(1, 10, 3, c.value)).Ptr(), 2.0).Ptr());
-        EXPECT_SAME_PIXELS(result, MakePixels(1, 10, 3, c.expected)) << "value " << int(c.value);
+        const CPixels result = ReadPixels(Smooth(ImageFromPixels(MakePixels(Image::C_Gray, 10, 3, c.value)).Ptr(), 2.0).Ptr());
+        EXPECT_SAME_PIXELS(result, MakePixels(Image::C_Gray, 10, 3, c.expected)) << "value " << int(c.value);
     }
     // Vector path: within one level, never above. Block columns in band rows round and keep the value;
     // the remainder columns and the rows below the last band truncate like the scalar path.
-    for (int colority : { 1, 2 }) {
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
         const CPixels result = ReadPixels(Smooth(ImageFromPixels(MakePixels(colority, 41, 9, 101)).Ptr(), 2.0).Ptr());
         const int blockPixels = 16 * ((41 * result.Channels() - 1) / 16) / result.Channels();
         for (int y = 0; y < result.Height; ++y) {
@@ -150,7 +150,7 @@ TEST(RecursiveGaussian, UniformImages)
 TEST(RecursiveGaussian, SmallSigmasAndNotANumberSmoothAsOneTenth)
 {
     const Image::CRecursiveGaussian reference(0.1);
-    const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, 20, 6, 3);
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 20, 6, 3);
     const CPixels expected = ReadPixels(Smooth(image.Ptr(), 0.1).Ptr());
     for (double sigma : { 0.0, -2.5, 0.05, std::numeric_limits<double>::quiet_NaN() }) {
         const Image::CRecursiveGaussian engine(sigma);
@@ -194,8 +194,8 @@ TEST(RecursiveGaussian, CoefficientsThatAreNotNumbersStoreZero)
 {
     for (double sigma : { 1e300, std::numeric_limits<double>::infinity() }) {
         for (bool vector : { true, false }) {
-            const CPixels result = ReadPixels(Smooth(MakeRandomImage(2, 20, 5, 11).Ptr(), sigma, vector).Ptr());
-            EXPECT_SAME_PIXELS(result, MakePixels(2, 20, 5, 0));
+            const CPixels result = ReadPixels(Smooth(MakeRandomImage(Image::C_RGB, 20, 5, 11).Ptr(), sigma, vector).Ptr());
+            EXPECT_SAME_PIXELS(result, MakePixels(Image::C_RGB, 20, 5, 0));
         }
     }
 }
@@ -203,16 +203,16 @@ TEST(RecursiveGaussian, CoefficientsThatAreNotNumbersStoreZero)
 TEST(RecursiveGaussian, SingleRowIsSmoothedAlongTheRowOnly)
 {
     // One row high: the vertical passes give the edge steady state, (gc + ga) x before storing.
-    const CPixels pixels = ReadPixels(MakeRandomImage(1, 30, 1, 5).Ptr());
+    const CPixels pixels = ReadPixels(MakeRandomImage(Image::C_Gray, 30, 1, 5).Ptr());
     EXPECT_SAME_PIXELS(ReadPixels(Smooth(ImageFromPixels(pixels).Ptr(), 2.0).Ptr()),
         GaussReference::Smooth(pixels, 2.0, false));
 }
 
 TEST(RecursiveGaussian, EmptyImages)
 {
-    for (int colority : { 1, 2 }) {
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
         for (const CSize size : { CSize(0, 5), CSize(7, 0), CSize(0, 0), CSize(20, 0) }) {
-            const LObj::CPtr<Image::IImage> image = colority == 1
+            const LObj::CPtr<Image::IImage> image = colority == Image::C_Gray
                 ? Services()->CreateWritableGrayImage(size.Width, size.Height, 300)
                 : Services()->CreateWritableRGBImage(size.Width, size.Height, 300);
             const LObj::CPtr<Image::IImage> result = Smooth(image.Ptr(), 2.0);
@@ -225,10 +225,10 @@ TEST(RecursiveGaussian, EmptyImages)
 
 TEST(RecursiveGaussian, ResultIsAWritableImageWithTheSourceInfo)
 {
-    for (int colority : { 1, 2 }) {
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
         for (const CSize size : { CSize(33, 7), CSize(7, 3) }) {
-            const std::vector<uint8_t> bytes(static_cast<size_t>(size.Width) * size.Height * (colority == 2 ? 3 : 1), 40);
-            LObj::CPtr<Image::IImage> source = colority == 1 ? MakeGrayImage(size.Width, size.Height, bytes, 200)
+            const std::vector<uint8_t> bytes(static_cast<size_t>(size.Width) * size.Height * (colority == Image::C_RGB ? 3 : 1), 40);
+            LObj::CPtr<Image::IImage> source = colority == Image::C_Gray ? MakeGrayImage(size.Width, size.Height, bytes, 200)
                                                              : MakeRGBImage(size.Width, size.Height, bytes, 200);
             const LObj::CPtr<Image::IImageInfoEditor> editor = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor");
             source = editor->SetMetadataEntry(source.Ptr(), L"isPhoto", MakeInt64Entry(1).Ptr());
@@ -250,11 +250,11 @@ TEST(RecursiveGaussian, ResultIsAWritableImageWithTheSourceInfo)
             // Rows aligned to 16 bytes on the vector path.
             if (size.Width >= 16) {
                 for (int y = 0; y < size.Height; ++y) {
-                    const void* row = colority == 1
+                    const void* row = colority == Image::C_Gray
                         ? static_cast<const void*>(dynamic_cast<Image::IGrayImageWriter*>(writer.Ptr())->GetLineBuffer(y))
                         : static_cast<const void*>(dynamic_cast<Image::IRGBImageWriter*>(writer.Ptr())->GetLineBuffer(y));
                     EXPECT_EQ(reinterpret_cast<uintptr_t>(row) % 16, 0u);
-                    colority == 1 ? dynamic_cast<Image::IGrayImageWriter*>(writer.Ptr())->ReleaseLine(y)
+                    colority == Image::C_Gray ? dynamic_cast<Image::IGrayImageWriter*>(writer.Ptr())->ReleaseLine(y)
                                   : dynamic_cast<Image::IRGBImageWriter*>(writer.Ptr())->ReleaseLine(y);
                 }
             }
@@ -265,7 +265,7 @@ TEST(RecursiveGaussian, ResultIsAWritableImageWithTheSourceInfo)
 
 TEST(RecursiveGaussian, LazySourceGivesTheSameResult)
 {
-    for (int colority : { 1, 2 }) {
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 45, 30, 9);
         CFetcherStats stats;
         const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(image.Ptr(), 7, &stats);
@@ -276,7 +276,7 @@ TEST(RecursiveGaussian, LazySourceGivesTheSameResult)
 
 TEST(RecursiveGaussian, SmoothIsApply)
 {
-    const LObj::CPtr<Image::IImage> image = MakeRandomImage(2, 20, 8, 4);
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_RGB, 20, 8, 4);
     Image::CRecursiveGaussian engine(3.0);
     LObj::CPtr<Image::IImage> result;
     EXPECT_EQ(&engine.Smooth(result, image.Ptr()), &result);
@@ -285,14 +285,14 @@ TEST(RecursiveGaussian, SmoothIsApply)
 
 TEST(RecursiveGaussian, BadInput)
 {
-    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(1, 20, 5, 2);
+    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 20, 5, 2);
     EXPECT_INTERNAL_ERROR(Smooth(MakeBWImage({ "#..#", ".##." }).Ptr(), 2.0), "recursivegaussian", 80);
     EXPECT_INTERNAL_ERROR(Smooth(MakeBWImage({ "#..#", ".##." }).Ptr(), 2.0, false), "recursivegaussian", 80);
     const LObj::CPtr<Image::IImage> odd = new CStubImage(gray.Ptr(), 3, true);
     EXPECT_INTERNAL_ERROR(Smooth(odd.Ptr(), 2.0), "recursivegaussian", 85);
     const LObj::CPtr<Image::IImage> negative = new CStubImage(gray.Ptr(), -1, true);
     EXPECT_INTERNAL_ERROR(Smooth(negative.Ptr(), 2.0), "recursivegaussian", 85);
-    const LObj::CPtr<Image::IImage> noInfo = new CStubImage(gray.Ptr(), 1, false);
+    const LObj::CPtr<Image::IImage> noInfo = new CStubImage(gray.Ptr(), Image::C_Gray, false);
     EXPECT_INTERNAL_ERROR(Smooth(noInfo.Ptr(), 2.0), "recursivegaussian", 71);
     EXPECT_INTERNAL_ERROR(Smooth(nullptr, 2.0), "recursivegaussian", 66);
 }

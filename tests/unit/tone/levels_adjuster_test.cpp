@@ -125,7 +125,7 @@ TEST(LevelsParams, CheckedInOrderWhenAFetcherIsBuilt)
         { { 0, 0.5, 255, 100, 99 }, 47 },
         { { 0, 0.5, 255, 0, 256 }, 49 },
     };
-    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(1, 8, 3, 1);
+    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 8, 3, 1);
     for (const auto& c : cases) {
         const auto params = MakeParams(c.levels);
         EXPECT_INTERNAL_ERROR(Image::CheckLevelsAdjustmentParams(params.Ptr()), "levelsadjuster", c.line);
@@ -156,7 +156,7 @@ CPixels Reference(const CPixels& source, const CLevels& l)
     CPixels out = source;
     for (int y = 0; y < source.Height; ++y) {
         for (int x = 0; x < source.Width; ++x) {
-            if (source.Colority == 1) {
+            if (source.Colority == Image::C_Gray) {
                 out.At(x, y) = static_cast<uint8_t>(255 - table[255 - source.At(x, y)]);
                 continue;
             }
@@ -175,18 +175,18 @@ TEST(LevelsAdjuster, MapsPixelsThroughTheTable)
 {
     const CLevels levels[] = { {}, { 30, 0.35, 220, 10, 240 }, { 0, 0.9, 255, 0, 128 }, { 90, 0.5, 90, 0, 255 } };
     for (const CLevels& base : levels) {
-        const CPixels gray = ReadPixels(MakeRandomImage(1, 23, 9, 3).Ptr());
+        const CPixels gray = ReadPixels(MakeRandomImage(Image::C_Gray, 23, 9, 3).Ptr());
         const LObj::CPtr<Image::CGrayLevelsAdjuster> grayFetcher =
             new Image::CGrayLevelsAdjuster(ImageFromPixels(gray).Ptr(), MakeParams(base).Ptr());
-        EXPECT_SAME_PIXELS((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(grayFetcher.Ptr(), 1, 23, 9, { 0 })),
+        EXPECT_SAME_PIXELS((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(grayFetcher.Ptr(), Image::C_Gray, 23, 9, { 0 })),
             Reference(gray, base));
         for (int channel = 0; channel < 4; ++channel) {
             CLevels l = base;
             l.channel = channel;
-            const CPixels rgb = ReadPixels(MakeRandomImage(2, 19, 6, 4).Ptr());
+            const CPixels rgb = ReadPixels(MakeRandomImage(Image::C_RGB, 19, 6, 4).Ptr());
             const LObj::CPtr<Image::CRGBLevelsAdjuster> fetcher =
                 new Image::CRGBLevelsAdjuster(ImageFromPixels(rgb).Ptr(), MakeParams(l).Ptr());
-            EXPECT_SAME_PIXELS((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(fetcher.Ptr(), 2, 19, 6, { 5 })),
+            EXPECT_SAME_PIXELS((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(fetcher.Ptr(), Image::C_RGB, 19, 6, { 5 })),
                 Reference(rgb, l))
                 << "channel " << channel;
         }
@@ -201,8 +201,8 @@ TEST(LevelsAdjuster, WritesTheStripHoldingTheRow)
         int width;
         int height;
         int strip;
-    } cases[] = { { 2, 100, 1000, 866 }, { 1, 100, 2700, 2600 }, { 1, 65535, 5, 3 }, { 2, 65535, 3, 1 },
-        { 2, 43334, 3, 1 }, { 2, 43333, 3, 2 } };
+    } cases[] = { { Image::C_RGB, 100, 1000, 866 }, { Image::C_Gray, 100, 2700, 2600 }, { Image::C_Gray, 65535, 5, 3 },
+        { Image::C_RGB, 65535, 3, 1 }, { Image::C_RGB, 43334, 3, 1 }, { Image::C_RGB, 43333, 3, 2 } };
     for (const auto& c : cases) {
         const CPixels source = MakePixels(c.colority, c.width, c.height, 0);
         const CLevels inverted = { 0, 0.5, 255, 255, 255 }; // every selected byte becomes 255
@@ -210,15 +210,15 @@ TEST(LevelsAdjuster, WritesTheStripHoldingTheRow)
         const int asked = c.height - 1;
         const int begin = asked / c.strip * c.strip;
         CPixels result;
-        if (c.colority == 1) {
+        if (c.colority == Image::C_Gray) {
             const LObj::CPtr<Image::CGrayLevelsAdjuster> f = new Image::CGrayLevelsAdjuster(image.Ptr(), MakeParams(inverted).Ptr());
-            result = FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(f.Ptr(), 1, c.width, c.height, { asked });
+            result = FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(f.Ptr(), Image::C_Gray, c.width, c.height, { asked });
         } else {
             const LObj::CPtr<Image::CRGBLevelsAdjuster> f = new Image::CRGBLevelsAdjuster(image.Ptr(), MakeParams(inverted).Ptr());
-            result = FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(f.Ptr(), 2, c.width, c.height, { asked });
+            result = FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(f.Ptr(), Image::C_RGB, c.width, c.height, { asked });
         }
         // Written rows hold the mapped value (gray: ink 0 stays 0; RGB: 255), the others the target's fill 7.
-        const uint8_t written = c.colority == 1 ? 0 : 255;
+        const uint8_t written = c.colority == Image::C_Gray ? 0 : 255;
         for (int y = 0; y < c.height; ++y) {
             const bool inStrip = y >= begin && y < std::min(begin + c.strip, c.height);
             EXPECT_EQ(result.At(0, y), inStrip ? written : 7) << c.width << " wide, row " << y;
@@ -229,7 +229,7 @@ TEST(LevelsAdjuster, WritesTheStripHoldingTheRow)
 
 TEST(LevelsAdjuster, TableIsFixedButChannelIsReadPerRow)
 {
-    const CPixels rgb = ReadPixels(MakeRandomImage(2, 10, 4, 8).Ptr());
+    const CPixels rgb = ReadPixels(MakeRandomImage(Image::C_RGB, 10, 4, 8).Ptr());
     const CLevels first = { 20, 0.4, 200, 0, 255, 3 };
     const LObj::CPtr<Image::CLevelsAdjustmentParams> params = MakeParams(first);
     const LObj::CPtr<Image::CRGBLevelsAdjuster> fetcher = new Image::CRGBLevelsAdjuster(ImageFromPixels(rgb).Ptr(), params.Ptr());
@@ -238,7 +238,7 @@ TEST(LevelsAdjuster, TableIsFixedButChannelIsReadPerRow)
     params->SetChannel(Image::LC_Green);
     CLevels expected = first;
     expected.channel = 1;
-    EXPECT_SAME_PIXELS((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(fetcher.Ptr(), 2, 10, 4, { 0 })),
+    EXPECT_SAME_PIXELS((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(fetcher.Ptr(), Image::C_RGB, 10, 4, { 0 })),
         Reference(rgb, expected));
 }
 
@@ -251,17 +251,17 @@ TEST(LevelsAdjuster, BadInput)
     EXPECT_INTERNAL_ERROR(Image::CRGBLevelsAdjuster(bw.Ptr(), params.Ptr()), "levelsadjuster", 73);
     // A channel beyond 3 fails on the first RGB row and is ignored by gray images.
     params->SetChannel(static_cast<Image::TLevelsChannel>(4));
-    const LObj::CPtr<Image::CRGBLevelsAdjuster> rgb = new Image::CRGBLevelsAdjuster(MakeRandomImage(2, 5, 5, 1).Ptr(), params.Ptr());
-    EXPECT_INTERNAL_ERROR((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(rgb.Ptr(), 2, 5, 5, { 0 })),
+    const LObj::CPtr<Image::CRGBLevelsAdjuster> rgb = new Image::CRGBLevelsAdjuster(MakeRandomImage(Image::C_RGB, 5, 5, 1).Ptr(), params.Ptr());
+    EXPECT_INTERNAL_ERROR((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(rgb.Ptr(), Image::C_RGB, 5, 5, { 0 })),
         "levelsadjuster", 129);
     params->SetChannel(static_cast<Image::TLevelsChannel>(-1));
-    EXPECT_INTERNAL_ERROR((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(rgb.Ptr(), 2, 5, 5, { 0 })),
+    EXPECT_INTERNAL_ERROR((FetchRows<Image::CRGBLevelsAdjuster, Image::IRGBImageWriter>(rgb.Ptr(), Image::C_RGB, 5, 5, { 0 })),
         "levelsadjuster", 129);
-    const CPixels gray = ReadPixels(MakeRandomImage(1, 5, 5, 2).Ptr());
+    const CPixels gray = ReadPixels(MakeRandomImage(Image::C_Gray, 5, 5, 2).Ptr());
     const LObj::CPtr<Image::CGrayLevelsAdjuster> g = new Image::CGrayLevelsAdjuster(ImageFromPixels(gray).Ptr(), params.Ptr());
-    EXPECT_SAME_PIXELS((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(g.Ptr(), 1, 5, 5, { 0 })),
+    EXPECT_SAME_PIXELS((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(g.Ptr(), Image::C_Gray, 5, 5, { 0 })),
         Reference(gray, {}));
-    EXPECT_INTERNAL_ERROR((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(g.Ptr(), 1, 5, 5, { 5 })),
+    EXPECT_INTERNAL_ERROR((FetchRows<Image::CGrayLevelsAdjuster, Image::IGrayImageWriter>(g.Ptr(), Image::C_Gray, 5, 5, { 5 })),
         "levelsadjuster", 112);
 }
 
@@ -275,7 +275,7 @@ TEST(LevelsAdjustment, ApplyRunsTheTransformerByName)
         L"Image.LevelsAdjustmentTransformer");
     LObj::RegisterCreateObjectFunction(CreateParams, typeid(Image::CLevelsAdjustmentParams), L"Image.LevelsAdjustmentParams");
     const CLevels l = { 40, 0.6, 210, 5, 250, 0 };
-    const CPixels rgb = ReadPixels(MakeRandomImage(2, 30, 7, 5).Ptr());
+    const CPixels rgb = ReadPixels(MakeRandomImage(Image::C_RGB, 30, 7, 5).Ptr());
     LObj::CPtr<Image::IImage> result;
     Image::ApplyLevelsAdjustment(result, ImageFromPixels(rgb).Ptr(), MakeParams(l).Ptr());
     EXPECT_SAME_PIXELS(ReadPixels(result.Ptr()), Reference(rgb, l));
