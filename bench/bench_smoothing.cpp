@@ -1,4 +1,4 @@
-// Gaussian smoothing beside OpenCV's Gaussian blur and Leptonica's separable convolution with a
+// Gaussian smoothing (floating-point and integer) beside OpenCV's Gaussian blur and Leptonica's separable convolution with a
 // Gaussian kernel, at sigma 2 and 8 on the gray and RGB pages.
 #include <cmath>
 #include <map>
@@ -10,11 +10,14 @@ namespace {
 
 using Bench::CBytes;
 
-LObj::CPtr<Image::IImage> Smoothed(const Image::IImage* page, double sigma)
+const wchar_t* const FloatingName = L"Image.GaussSmoothingTransformer";
+const wchar_t* const IntegerName = L"Image.GaussSmoothingIntegerCalculationsTransformer";
+
+LObj::CPtr<Image::IImage> Smoothed(const Image::IImage* page, double sigma, const wchar_t* name = FloatingName)
 {
     const auto params = Bench::Create<Image::IGaussSmoothingParams>(L"Image.GaussSmoothingParams");
     params->SetSigma(sigma);
-    return Bench::RunByName(L"Image.GaussSmoothingTransformer", page, params.Ptr());
+    return Bench::RunByName(name, page, params.Ptr());
 }
 
 cv::Mat Blurred(const cv::Mat& page, double sigma)
@@ -46,13 +49,14 @@ PIX* Convolved(PIX* page, double sigma)
 }
 
 // The recursion approximates the Gaussian (its step response strays up to about 6 levels from the sampled
-// kernel's in each direction) and repeats the edge pixel where the others mirror.
+// kernel's in each direction) and repeats the edge pixel where the others mirror; the integer one also
+// loses up to two levels to its truncated coefficients.
 const int Tolerance = 16;
 
-std::string Agreement(bool gray, double sigma)
+std::string Agreement(bool gray, double sigma, const wchar_t* name)
 {
     const Image::IImage* page = gray ? Bench::GrayPage() : Bench::RGBPage();
-    const CBytes ours = Bench::Bytes(Smoothed(page, sigma).Ptr());
+    const CBytes ours = Bench::Bytes(Smoothed(page, sigma, name).Ptr());
     CBytes opencv = Bench::Bytes(Blurred(gray ? Bench::GrayMat() : Bench::RGBMat(), sigma));
     PIX* pix = Convolved(gray ? Bench::GrayPix() : Bench::RGBPix(), sigma);
     CBytes leptonica = Bench::Bytes(pix);
@@ -65,20 +69,23 @@ std::string Agreement(bool gray, double sigma)
     return Bench::Differences(ours, opencv, Tolerance) + Bench::Differences(ours, leptonica, Tolerance);
 }
 
-bool AddCase(bool gray, double sigma)
+bool AddCase(bool gray, double sigma, const wchar_t* transformer = FloatingName)
 {
-    const std::string name = std::string("gauss_sigma") + std::to_string(static_cast<int>(sigma)) + (gray ? "_gray" : "_rgb");
+    const std::string name = std::string(transformer == IntegerName ? "gauss_integer_sigma" : "gauss_sigma")
+        + std::to_string(static_cast<int>(sigma)) + (gray ? "_gray" : "_rgb");
     return Bench::Add(Bench::CComparison(name)
-        .Requires(L"Image.GaussSmoothingTransformer")
-        .Ours([=] { Bench::ReadEveryRow(Smoothed(gray ? Bench::GrayPage() : Bench::RGBPage(), sigma).Ptr()); })
+        .Requires(transformer)
+        .Ours([=] { Bench::ReadEveryRow(Smoothed(gray ? Bench::GrayPage() : Bench::RGBPage(), sigma, transformer).Ptr()); })
         .Theirs("opencv", [=] { Blurred(gray ? Bench::GrayMat() : Bench::RGBMat(), sigma); })
         .Theirs("leptonica", [=] {
             PIX* pix = Convolved(gray ? Bench::GrayPix() : Bench::RGBPix(), sigma);
             pixDestroy(&pix);
         })
-        .Check([=] { return Agreement(gray, sigma); }));
+        .Check([=] { return Agreement(gray, sigma, transformer); }));
 }
 
-const bool registered[] = { AddCase(true, 2), AddCase(false, 2), AddCase(true, 8), AddCase(false, 8) };
+const bool registered[] = { AddCase(true, 2), AddCase(false, 2), AddCase(true, 8), AddCase(false, 8),
+    AddCase(true, 2, IntegerName), AddCase(false, 2, IntegerName), AddCase(true, 8, IntegerName),
+    AddCase(false, 8, IntegerName) };
 
 } // namespace

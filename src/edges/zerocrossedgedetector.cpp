@@ -23,8 +23,15 @@ inline __m128i Signed(const uint8_t* row, int x)
     return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), _mm_set1_epi8(-128));
 }
 
-// The pixels where one of the sign tests of the rule list holds, as a bit mask; the others are no edge.
-inline int Candidates(const uint8_t* up, const uint8_t* row, const uint8_t* down, int x)
+inline __m128i Load(const uint8_t* row, int x) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)); }
+
+inline __m128i AbsoluteDifference(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+
+// The rule list on sixteen pixels from x at once. A row test and a column test each hold for a pixel below
+// 128 with a neighbour above it, or for a pixel at 128 between neighbours on either side of it; the row's
+// strength wins when both hold, as in the list. up and down are null when rows y - n or y + n are absent.
+inline __m128i SixteenStrengths(const uint8_t* row, const uint8_t* up, const uint8_t* down, const uint8_t* top,
+    const uint8_t* bottom, int x, int n, __m128i threshold)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i c = Signed(row, x);
@@ -32,17 +39,27 @@ inline int Candidates(const uint8_t* up, const uint8_t* row, const uint8_t* down
     const __m128i r = Signed(row, x + 1);
     const __m128i below = _mm_cmplt_epi8(c, zero);
     const __m128i at = _mm_cmpeq_epi8(c, zero);
-    __m128i across = _mm_or_si128(_mm_cmpgt_epi8(l, zero), _mm_cmpgt_epi8(r, zero));
-    __m128i through = _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(l, zero), _mm_cmpgt_epi8(r, zero)),
-        _mm_and_si128(_mm_cmpgt_epi8(l, zero), _mm_cmplt_epi8(r, zero)));
+    const __m128i rowTest = _mm_or_si128(
+        _mm_and_si128(below, _mm_or_si128(_mm_cmpgt_epi8(l, zero), _mm_cmpgt_epi8(r, zero))),
+        _mm_and_si128(at, _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(l, zero), _mm_cmpgt_epi8(r, zero)),
+                              _mm_and_si128(_mm_cmpgt_epi8(l, zero), _mm_cmplt_epi8(r, zero)))));
+    const __m128i rowStrength = AbsoluteDifference(Load(row, x + n), Load(row, x - n));
+    // s > t on unsigned bytes: s minus t saturated is not zero.
+    const __m128i rowEdge = _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(rowStrength, threshold), zero), rowTest);
+    __m128i strengths = _mm_and_si128(rowEdge, rowStrength);
     if (up != nullptr) {
         const __m128i u = Signed(up, x);
         const __m128i d = Signed(down, x);
-        across = _mm_or_si128(across, _mm_or_si128(_mm_cmpgt_epi8(u, zero), _mm_cmpgt_epi8(d, zero)));
-        through = _mm_or_si128(through, _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(u, zero), _mm_cmpgt_epi8(d, zero)),
-            _mm_and_si128(_mm_cmpgt_epi8(u, zero), _mm_cmplt_epi8(d, zero))));
+        const __m128i columnTest = _mm_or_si128(
+            _mm_and_si128(below, _mm_or_si128(_mm_cmpgt_epi8(u, zero), _mm_cmpgt_epi8(d, zero))),
+            _mm_and_si128(at, _mm_or_si128(_mm_and_si128(_mm_cmplt_epi8(u, zero), _mm_cmpgt_epi8(d, zero)),
+                                  _mm_and_si128(_mm_cmpgt_epi8(u, zero), _mm_cmplt_epi8(d, zero)))));
+        const __m128i columnStrength = AbsoluteDifference(Load(top, x), Load(bottom, x));
+        const __m128i columnEdge =
+            _mm_andnot_si128(_mm_cmpeq_epi8(_mm_subs_epu8(columnStrength, threshold), zero), columnTest);
+        strengths = _mm_or_si128(strengths, _mm_andnot_si128(rowEdge, _mm_and_si128(columnEdge, columnStrength)));
     }
-    return _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(below, across), _mm_and_si128(at, through)));
+    return strengths;
 }
 
 // Framework memory for the ring, given back on every exit.
@@ -115,28 +132,37 @@ bool CZeroCrossEdgeDetector::IsZeroCrossingEdge(const CWindow& window, int x, in
     return false;
 }
 
+void CZeroCrossEdgeDetector::DetectRowScalar(const CWindow& window, int width, uint8_t threshold, uint8_t* out)
+{
+    uint8_t strength = 0;
+    for (int x = 0; x < width; ++x) {
+        out[x] = IsZeroCrossingEdge(window, x, width, threshold, strength) ? strength : 0;
+    }
+}
+
 void CZeroCrossEdgeDetector::DetectRow(const CWindow& window, int width, uint8_t threshold, uint8_t* out)
 {
-    std::memset(out, 0, static_cast<size_t>(width));
     const int n = window.Distance;
+    if (width < 2 * n + 16) {
+        DetectRowScalar(window, width, threshold, out);
+        return;
+    }
     const bool column = window.Row(-n) != nullptr && window.Row(n) != nullptr;
+    const uint8_t* row = window.Row(0);
     const uint8_t* up = column ? window.Row(-1) : nullptr;
     const uint8_t* down = column ? window.Row(1) : nullptr;
-    const uint8_t* row = window.Row(0);
-    uint8_t strength = 0;
-    // Blocks of 16 inside [n, width - n) read x - 1 .. x + 16, all inside the row.
-    int x = n;
-    for (; x + 16 <= width - n; x += 16) {
-        for (int bits = Candidates(up, row, down, x); bits != 0; bits &= bits - 1) {
-            const int i = x + __builtin_ctz(static_cast<unsigned>(bits));
-            if (IsZeroCrossingEdge(window, i, width, threshold, strength)) {
-                out[i] = strength;
-            }
+    const __m128i t = _mm_set1_epi8(static_cast<char>(threshold));
+    std::memset(out, 0, static_cast<size_t>(n));
+    std::memset(out + width - n, 0, static_cast<size_t>(n));
+    // Steps of 16 inside [n, width - n), each reading x - n .. x + 15 + n; the last one overlaps.
+    for (int x = n;; x += 16) {
+        if (x > width - n - 16) {
+            x = width - n - 16;
         }
-    }
-    for (; x < width - n; ++x) {
-        if (IsZeroCrossingEdge(window, x, width, threshold, strength)) {
-            out[x] = strength;
+        const __m128i s = SixteenStrengths(row, up, down, window.Row(-n), window.Row(n), x, n, t);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), s);
+        if (x == width - n - 16) {
+            break;
         }
     }
 }

@@ -21,8 +21,10 @@ public:
     };
     // The rule list at column x; strength is that of the test that held.
     static bool IsZeroCrossingEdge(const CWindow& window, int x, int width, uint8_t threshold, uint8_t& strength);
-    // Row y's strengths (0 at pixels that are no edge).
+    // Row y's strengths (0 at pixels that are no edge), sixteen pixels a step where the row allows.
     static void DetectRow(const CWindow& window, int width, uint8_t threshold, uint8_t* out);
+    // The same, pixel by pixel through the rule list: the reference of the vector road.
+    static void DetectRowScalar(const CWindow& window, int width, uint8_t threshold, uint8_t* out);
 
 private:
     void DetectEdges(LObj::CPtr<IImage>& result, const IImage* image);

@@ -5,10 +5,12 @@
 #include "gausssmoothingintegercalculationstransformer.h"
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include "frame/registration.h"
 #include "igausssmoothingparams.h"
 #include "toolset/objectmodel.h"
 #include "common/runbyname.h"
+#include "integergausslanes.h"
 
 namespace Image {
 
@@ -129,18 +131,32 @@ template <int Channels> void CGaussSmoothingIntegerCalculationsTransformer::RowP
     const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
     const int width = info->GetWidth();
     const int height = info->GetHeight();
-    if (Channels == 1) {
-        const LObj::CPtr<IGrayImageWriter> gray = GetGrayWriter(image);
-        for (int y = 0; y < height; ++y) {
-            SmoothIntegerRow<1>(coefficients, reinterpret_cast<uint8_t*>(gray->GetLineBuffer(y)), width, causal);
-            gray->ReleaseLine(y);
+    typedef typename std::conditional<Channels == 1, IGrayImageWriter, IRGBImageWriter>::type TWriter;
+    LObj::CPtr<TWriter> writer;
+    GetImageWriter(image, writer);
+    // The writer's buffer holds the row's current contents, so the pass reads and writes through it.
+    const auto row = [&](int y) { return reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y)); };
+    int y = 0;
+    if (FitsIntegerGaussLanes(coefficients)) {
+        void* work = laneBuffer.Reserve(static_cast<int>((IntegerGaussLaneBytes(width, Channels) + 15) / 16));
+        for (; y + 8 <= height; y += 8) {
+            uint8_t* rows[8];
+            for (int r = 0; r < 8; ++r) {
+                rows[r] = row(y + r);
+            }
+            if (!SmoothIntegerRowsInLanes<Channels>(coefficients, rows, width, work)) {
+                for (int r = 0; r < 8; ++r) {
+                    SmoothIntegerRow<Channels>(coefficients, rows[r], width, causal);
+                }
+            }
+            for (int r = 0; r < 8; ++r) {
+                writer->ReleaseLine(y + r);
+            }
         }
-    } else {
-        const LObj::CPtr<IRGBImageWriter> rgb = GetRGBWriter(image);
-        for (int y = 0; y < height; ++y) {
-            SmoothIntegerRow<3>(coefficients, reinterpret_cast<uint8_t*>(rgb->GetLineBuffer(y)), width, causal);
-            rgb->ReleaseLine(y);
-        }
+    }
+    for (; y < height; ++y) {
+        SmoothIntegerRow<Channels>(coefficients, row(y), width, causal);
+        writer->ReleaseLine(y);
     }
 }
 

@@ -30,6 +30,11 @@ private:
     int capacity = 1;
 };
 
+// A 16-byte unit of the lanes' work memory.
+struct alignas(16) CLaneBlock {
+    uint8_t Bytes[16];
+};
+
 // The fixed-point coefficients (scaled by 2048) of one sigma.
 struct CIntegerGaussCoefficients {
     int32_t A0 = 0, A1 = 0, A2 = 0, A3 = 0, B1 = 0, B2 = 0, C1 = 0, C2 = 0;
@@ -57,6 +62,8 @@ private:
     // The causal outputs of a row, three per pixel for RGB. Kept wide: see SmoothIntegerRow.
     CGrowingBuffer<int64_t[3]> rgbBuffer;
     CGrowingBuffer<int64_t> grayBuffer;
+    // Eight rows at a time where the coefficients allow (integergausslanes).
+    CGrowingBuffer<CLaneBlock> laneBuffer;
 };
 
 } // namespace Image

@@ -108,6 +108,20 @@ TEST_F(IppCanny, MatchesTheReferenceOnRandomFields)
     }
 }
 
+// Derivatives over the whole 16-bit range, -32768 included, where the direction tests meet their extremes.
+TEST_F(IppCanny, MatchesTheReferenceOverTheWholeRange)
+{
+    crt_srand(9);
+    for (const int width : {5, 6, 9, 33}) {
+        CField f{width, 19, {}, {}};
+        for (int i = 0; i < width * 19; i++) {
+            f.dx.push_back(static_cast<Ipp16s>(crt_rand() * 2 + crt_rand() % 2 - 32768));
+            f.dy.push_back(static_cast<Ipp16s>(i % 7 == 0 ? -32768 : crt_rand() * 2 + crt_rand() % 2 - 32768));
+        }
+        EXPECT_EQ(ReferenceCanny(f, 9000, 40000), RunCanny(f, 9000, 40000)) << width;
+    }
+}
+
 // From smooth blobs through the Sobel filters, as the edge detector uses it.
 TEST_F(IppCanny, MatchesTheReferenceOnSobelOfAPicture)
 {

@@ -1,18 +1,17 @@
 // Canny edges from 16-bit derivatives: non-maximum suppression along the gradient, then 8-connected
 // hysteresis from the strong survivors, iterative over an explicit stack held in the caller's buffer.
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <emmintrin.h>
 #include "stubstate.h"
 
 using namespace IppStub;
 
 namespace {
-
-// tan(22.5°) and tan(67.5°).
-const double kTanLow = 0.41421356237309503;
-const double kTanHigh = 2.414213562373095;
 
 enum TState : uint8_t { S_Suppressed = 0, S_Survivor = 1, S_Edge = 2 };
 
@@ -39,49 +38,142 @@ void Magnitudes(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, Ippi
     }
 }
 
+// The suppression direction: 0 along the row, 1 along the column, 2 the falling and 3 the rising diagonal.
+// |dy| <= tan(22.5°)|dx| and |dy| >= tan(67.5°)|dx| in integers: (|dy| + |dx|)² <= 2|dx|² and
+// (|dy| - |dx|)² >= 2|dx|² with |dy| >= |dx|. Equality cannot happen for integers (sqrt 2 is irrational)
+// and the doubles' rounding lies far inside the gap, so these are the comparisons with the two tangents.
+inline int Direction(int ix, int iy)
+{
+    const int64_t ax = std::abs(ix);
+    const int64_t ay = std::abs(iy);
+    const bool row = (ay + ax) * (ay + ax) <= 2 * ax * ax;
+    const bool column = ay >= ax && (ay - ax) * (ay - ax) >= 2 * ax * ax;
+    const int diagonal = (ix > 0) == (iy > 0) ? 2 : 3;
+    // Selections rather than branches: the directions of a page follow no pattern.
+    return row ? 0 : (column ? 1 : diagonal);
+}
+
+// Neighbour A of each direction as (x, y) offsets; B is the opposite one.
+const int kOffsetX[4] = { -1, 0, -1, 1 };
+const int kOffsetY[4] = { 0, -1, -1, -1 };
+
+// m > low for an integer m, with low a finite float >= 0.
+inline int32_t IntegerBelow(double low)
+{
+    return low >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(std::floor(low));
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+inline __m128i Load32(const int32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// |dy| <= t |dx| for four lanes, in doubles as the tangents are given.
+inline __m128i AtMost(__m128i ay, __m128i ax, double t)
+{
+    const __m128d k = _mm_set1_pd(t);
+    const __m128d low = _mm_cmple_pd(_mm_cvtepi32_pd(ay), _mm_mul_pd(k, _mm_cvtepi32_pd(ax)));
+    const __m128d high = _mm_cmple_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ay, 0xEE)),
+        _mm_mul_pd(k, _mm_cvtepi32_pd(_mm_shuffle_epi32(ax, 0xEE))));
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+inline __m128i AtLeast(__m128i ay, __m128i ax, double t)
+{
+    const __m128d k = _mm_set1_pd(t);
+    const __m128d low = _mm_cmpge_pd(_mm_cvtepi32_pd(ay), _mm_mul_pd(k, _mm_cvtepi32_pd(ax)));
+    const __m128d high = _mm_cmpge_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(ay, 0xEE)),
+        _mm_mul_pd(k, _mm_cvtepi32_pd(_mm_shuffle_epi32(ax, 0xEE))));
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+inline __m128i Widen(const Ipp16s* p)
+{
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16);
+}
+
+inline __m128i Absolute(__m128i v)
+{
+    const __m128i sign = _mm_srai_epi32(v, 31);
+    return _mm_sub_epi32(_mm_xor_si128(v, sign), sign);
+}
+
+// Four pixels of an inner row from x (1 <= x, x + 4 < w): the scalar rule with every direction's
+// neighbours loaded and the right ones selected.
+inline void SuppressFour(const Ipp16s* gx, const Ipp16s* gy, const int32_t* up, const int32_t* m,
+    const int32_t* down, int x, __m128i low, uint8_t* s)
+{
+    const __m128i ix = Widen(gx + x);
+    const __m128i iy = Widen(gy + x);
+    const __m128i ax = Absolute(ix);
+    const __m128i ay = Absolute(iy);
+    const __m128i row = AtMost(ay, ax, 0.41421356237309503);
+    const __m128i column = AtLeast(ay, ax, 2.414213562373095);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i same = _mm_cmpeq_epi32(_mm_cmpgt_epi32(ix, zero), _mm_cmpgt_epi32(iy, zero));
+    const __m128i a = Select(row, Load32(m + x - 1),
+        Select(column, Load32(up + x), Select(same, Load32(up + x - 1), Load32(up + x + 1))));
+    const __m128i b = Select(row, Load32(m + x + 1),
+        Select(column, Load32(down + x), Select(same, Load32(down + x + 1), Load32(down + x - 1))));
+    const __m128i v = Load32(m + x);
+    const __m128i keep = _mm_andnot_si128(_mm_cmpgt_epi32(b, v), _mm_and_si128(_mm_cmpgt_epi32(v, low), _mm_cmpgt_epi32(v, a)));
+    const __m128i bytes = _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(keep, keep), zero), _mm_set1_epi8(S_Survivor));
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(s + x, &four, 4);
+}
+
 void Suppress(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSize roi, double low,
     const int32_t* mag, uint8_t* state)
 {
     const int w = roi.width;
     const int h = roi.height;
+    const int32_t floorLow = IntegerBelow(low);
     // Neighbours outside the image count as 0.
     auto at = [&](int x, int y) -> int32_t {
         return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : mag[static_cast<ptrdiff_t>(y) * w + x];
     };
+    const ptrdiff_t offset[4] = { -1, -static_cast<ptrdiff_t>(w), -static_cast<ptrdiff_t>(w) - 1,
+        -static_cast<ptrdiff_t>(w) + 1 };
+    // Strict on one side only, so that one pixel of a plateau pair survives.
+    const auto border = [&](const Ipp16s* gx, const Ipp16s* gy, const int32_t* m, uint8_t* s, int x, int y) {
+        const int d = Direction(gx[x], gy[x]);
+        const int32_t a = at(x + kOffsetX[d], y + kOffsetY[d]);
+        const int32_t b = at(x - kOffsetX[d], y - kOffsetY[d]);
+        s[x] = m[x] > floorLow && m[x] > a && m[x] >= b ? S_Survivor : S_Suppressed;
+    };
     for (int y = 0; y < h; y++) {
         const Ipp16s* gx = Row(dx, dxStep, y);
         const Ipp16s* gy = Row(dy, dyStep, y);
-        for (int x = 0; x < w; x++) {
-            const ptrdiff_t i = static_cast<ptrdiff_t>(y) * w + x;
-            const int32_t m = mag[i];
-            state[i] = S_Suppressed;
-            if (!(m > low)) {
-                continue;
+        const int32_t* m = mag + static_cast<ptrdiff_t>(y) * w;
+        uint8_t* s = state + static_cast<ptrdiff_t>(y) * w;
+        if (y == 0 || y == h - 1 || w < 3) {
+            for (int x = 0; x < w; x++) {
+                border(gx, gy, m, s, x, y);
             }
-            const int ix = gx[x];
-            const int iy = gy[x];
-            const double ax = std::abs(ix);
-            const double ay = std::abs(iy);
-            int32_t a;
-            int32_t b;
-            if (ay <= kTanLow * ax) {
-                a = at(x - 1, y);
-                b = at(x + 1, y);
-            } else if (ay >= kTanHigh * ax) {
-                a = at(x, y - 1);
-                b = at(x, y + 1);
-            } else if ((ix > 0) == (iy > 0)) {
-                a = at(x - 1, y - 1);
-                b = at(x + 1, y + 1);
-            } else {
-                a = at(x + 1, y - 1);
-                b = at(x - 1, y + 1);
-            }
-            // Strict on one side only, so that one pixel of a plateau pair survives.
-            if (m > a && m >= b) {
-                state[i] = S_Survivor;
-            }
+            continue;
         }
+        border(gx, gy, m, s, 0, y);
+        // Every pixel is decided without a branch; most of a page's directions and magnitudes are noise.
+        const __m128i lowLanes = _mm_set1_epi32(floorLow);
+        int x = 1;
+        for (; x + 4 < w; x += 4) {
+            SuppressFour(gx, gy, m - w, m, m + w, x, lowLanes, s);
+        }
+        for (; x < w - 1; x++) {
+            const ptrdiff_t o = offset[Direction(gx[x], gy[x])];
+            const int32_t v = m[x];
+            s[x] = static_cast<uint8_t>((v > floorLow) & (v > m[x + o]) & (v >= m[x - o]));
+        }
+        border(gx, gy, m, s, w - 1, y);
+    }
+}
+
+// Marks and pushes a survivor.
+inline void Grow(uint8_t* state, int32_t* stack, int& top, int32_t n)
+{
+    if (state[n] == S_Survivor) {
+        state[n] = S_Edge;
+        stack[top++] = n;
     }
 }
 
@@ -89,9 +181,11 @@ void Hysteresis(IppiSize roi, double high, const int32_t* mag, uint8_t* state, i
 {
     const int w = roi.width;
     const int h = roi.height;
+    const int32_t floorHigh = IntegerBelow(high);
+    const double perRow = 1.0 / w;
     const int64_t count = static_cast<int64_t>(w) * h;
     for (int64_t seed = 0; seed < count; seed++) {
-        if (state[seed] != S_Survivor || !(mag[seed] > high)) {
+        if (state[seed] != S_Survivor || mag[seed] <= floorHigh) {
             continue;
         }
         // A pixel is marked when pushed, so the stack never holds more than every pixel once.
@@ -100,20 +194,32 @@ void Hysteresis(IppiSize roi, double high, const int32_t* mag, uint8_t* state, i
         stack[top++] = static_cast<int32_t>(seed);
         while (top > 0) {
             const int32_t p = stack[--top];
-            const int px = p % w;
-            const int py = p / w;
+            // The row by a multiplication, corrected by one where it rounds across a row end.
+            int py = static_cast<int>(p * perRow);
+            if (static_cast<int64_t>(py) * w > p) {
+                py--;
+            } else if (static_cast<int64_t>(py + 1) * w <= p) {
+                py++;
+            }
+            const int px = p - py * w;
+            if (px > 0 && px < w - 1 && py > 0 && py < h - 1) {
+                Grow(state, stack, top, p - w - 1);
+                Grow(state, stack, top, p - w);
+                Grow(state, stack, top, p - w + 1);
+                Grow(state, stack, top, p - 1);
+                Grow(state, stack, top, p + 1);
+                Grow(state, stack, top, p + w - 1);
+                Grow(state, stack, top, p + w);
+                Grow(state, stack, top, p + w + 1);
+                continue;
+            }
             for (int ny = py - 1; ny <= py + 1; ny++) {
                 if (ny < 0 || ny >= h) {
                     continue;
                 }
                 for (int nx = px - 1; nx <= px + 1; nx++) {
-                    if (nx < 0 || nx >= w) {
-                        continue;
-                    }
-                    const int32_t n = ny * w + nx;
-                    if (state[n] == S_Survivor) {
-                        state[n] = S_Edge;
-                        stack[top++] = n;
+                    if (nx >= 0 && nx < w) {
+                        Grow(state, stack, top, ny * w + nx);
                     }
                 }
             }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <gtest/gtest.h>
 #include "smoothing/gausssmoothingintegercalculationstransformer.h"
+#include "smoothing/integergausslanes.h"
 #include "support/testsupport.h"
 #include "gauss_integer_reference.h"
 
@@ -80,6 +81,62 @@ TEST(GaussInteger, RowPassFollowsTheRecursions)
             }
         }
     }
+}
+
+// Eight rows of random bytes in lanes against each row alone.
+template <int C> void ExpectLanesLikeRows(const CIntegerGaussCoefficients& k, int width, unsigned seed)
+{
+    std::vector<std::vector<uint8_t>> rows(8), expected(8);
+    uint8_t* pointers[8];
+    for (int r = 0; r < 8; ++r) {
+        rows[r] = ReadPixels(MakeRandomImage(C == 1 ? 1 : 2, width, 1, seed + r).Ptr()).Data;
+        expected[r] = rows[r];
+        std::vector<int64_t> causal(C * width);
+        Image::SmoothIntegerRow<C>(k, expected[r].data(), width, causal.data());
+        pointers[r] = rows[r].data();
+    }
+    std::vector<Image::CLaneBlock> work(static_cast<size_t>(Image::IntegerGaussLaneBytes(width, C) / 16 + 1));
+    ASSERT_TRUE(Image::SmoothIntegerRowsInLanes<C>(k, pointers, width, work.data()));
+    for (int r = 0; r < 8; ++r) {
+        EXPECT_EQ(rows[r], expected[r]) << "row " << r;
+    }
+}
+
+TEST(GaussInteger, EightRowsInLanesGiveTheRowsBytes)
+{
+    CGaussSmoothingIntegerCalculationsTransformer t;
+    unsigned seed = 50;
+    for (double sigma : { 1.0, 2.0, 8.0, 100.0, 300.0 }) {
+        t.InitCoefficients(sigma);
+        ASSERT_TRUE(Image::FitsIntegerGaussLanes(t.Coefficients()));
+        for (int width : { 1, 2, 3, 7, 8, 9, 17, 40, 61 }) {
+            SCOPED_TRACE(testing::Message() << "sigma " << sigma << ", width " << width);
+            ExpectLanesLikeRows<1>(t.Coefficients(), width, seed += 8);
+            ExpectLanesLikeRows<3>(t.Coefficients(), width, seed += 8);
+        }
+    }
+}
+
+TEST(GaussInteger, LanesGiveUpWhereTheSplitWouldNotBeExact)
+{
+    // A double pole at 1: the causal values grow with the square of the position.
+    CIntegerGaussCoefficients k;
+    k.A0 = 2000;
+    k.B1 = -4096;
+    k.B2 = 2048;
+    k.C1 = 2000;
+    k.C2 = 100;
+    std::vector<std::vector<uint8_t>> rows(8, std::vector<uint8_t>(300, 255));
+    uint8_t* pointers[8];
+    for (int r = 0; r < 8; ++r) {
+        pointers[r] = rows[r].data();
+    }
+    std::vector<Image::CLaneBlock> work(static_cast<size_t>(Image::IntegerGaussLaneBytes(300, 1) / 16 + 1));
+    EXPECT_FALSE(Image::SmoothIntegerRowsInLanes<1>(k, pointers, 300, work.data()));
+    EXPECT_EQ(rows, std::vector<std::vector<uint8_t>>(8, std::vector<uint8_t>(300, 255)));
+    // Coefficients beyond 16 bits never take the lanes.
+    k.A0 = 40000;
+    EXPECT_FALSE(Image::FitsIntegerGaussLanes(k));
 }
 
 TEST(GaussInteger, BitonalImagesNeverReachTheSmoothing)
