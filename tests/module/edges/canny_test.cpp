@@ -9,6 +9,7 @@
 #include "icannyedgedetectionparams.h"
 #include "icolorityconversionparams.h"
 #include "izerocrossedgedetectorparams.h"
+#include "support/stripinvariance.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
@@ -112,6 +113,15 @@ TEST_F(Canny, ColourAndBitonalSourcesAreConvertedFirst)
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> second = MakeChain();
     Gradient(rgb.Ptr(), nullptr, second.Ptr());
     EXPECT_EQ(DescribeSteps(second.Ptr()), cannySteps);
+}
+
+TEST_F(Canny, SameRowsWhateverStripsTheSourceComesIn)
+{
+    for (int colority : { 0, 1, 2 }) {
+        const LObj::CPtr<Image::IImage> page = MakeRandomImage(colority, 300, 40, 12);
+        ExpectStripInvariant(page.Ptr(), [&](const Image::IImage* source) { return Edges(source); });
+        ExpectStripInvariant(page.Ptr(), [&](const Image::IImage* source) { return Gradient(source); });
+    }
 }
 
 TEST_F(Canny, GradientIgnoresItsParameters)

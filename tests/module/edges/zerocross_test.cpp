@@ -6,6 +6,7 @@
 #include <crt/crt.h>
 #include "icannyedgedetectionparams.h"
 #include "izerocrossedgedetectorparams.h"
+#include "support/stripinvariance.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
@@ -118,6 +119,18 @@ TEST_F(ZeroCross, FollowsTheRuleListInEveryModeAndDistance)
                 }
             }
         }
+    }
+}
+
+TEST_F(ZeroCross, SameRowsWhateverStripsTheSourceComesIn)
+{
+    const LObj::CPtr<Image::IImage> page = NearZero(300, 30, 5, 20);
+    params->SetDistance(2);
+    params->SetContrastThreshold(4);
+    for (int mode : { 0, 1 }) {
+        params->SetOutputMode(mode);
+        const CPixels whole = ExpectStripInvariant(page.Ptr(), [&](const Image::IImage* source) { return Detect(source); });
+        EXPECT_SAME_PIXELS(whole, Reference(ReadPixels(page.Ptr()), 2, 4, mode == 1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "igausssmoothingparams.h"
 #include "ilevelsadjustmentparams.h"
+#include "support/stripinvariance.h"
 #include "support/testsupport.h"
 #include "unit/smoothing/gauss_integer_reference.h"
 
@@ -57,6 +58,16 @@ TEST_F(GaussInteger, FollowsTheRecursionsInBothDirections)
                 }
             }
         }
+    }
+}
+
+TEST_F(GaussInteger, SameRowsInAnyStripsAndOrder)
+{
+    params->SetSigma(2.0);
+    for (int colority : { 1, 2 }) {
+        const LObj::CPtr<Image::IImage> page = MakeRandomImage(colority, 45, 70, 8);
+        const CPixels whole = ExpectStripInvariant(page.Ptr(), [&](const Image::IImage* source) { return Smooth(source); });
+        EXPECT_SAME_PIXELS(whole, GaussIntegerReference::Smooth(GaussIntegerReference::Sigma2, ReadPixels(page.Ptr())));
     }
 }
 
