@@ -1,6 +1,8 @@
 // The region-replacing fetcher, gray and RGB.
 #include "replaceregion.h"
 #include <algorithm>
+#include <vector>
+#include "rle/rleline.h"
 
 namespace Image {
 
@@ -54,6 +56,40 @@ template <class TColor> void CReplaceRegion<TColor>::Fetch(int row, typename CPi
         }
         copy(src, out, x, width);
         replacementReader->ReleaseLine(y);
+    });
+}
+
+CReplaceRegionRLE::CReplaceRegionRLE(const IImage* source, const IImage* replacementImage, const IRegion* regionToTake) :
+    CSimpleTransformationBase(source),
+    replacement(replacementImage),
+    region(regionToTake)
+{
+    rowsPerStrip = RLEStripRows(width);
+    if (!LObj::CRect(0, 0, width, height).IncludesRect(CheckedPointer(region.Ptr())->GetBoundingRect())) {
+        LObj::GenerateInternalError("replaceregion", 27);
+    }
+    const LObj::CPtr<IImageInfo> replacementInfo = CheckedPointer(replacement.Ptr())->GetImageInfo();
+    if (replacementInfo->GetWidth() != width || replacementInfo->GetHeight() != height) {
+        LObj::GenerateInternalError("replaceregion", 28);
+    }
+}
+
+void CReplaceRegionRLE::Fetch(int row, IRLEImageWriter* writer)
+{
+    const LObj::CPtr<IRLEImageReader> replacementReader = GetRLEReader(replacement.Ptr());
+    // The region's complement, the kept source runs and the taken replacement runs: one line each.
+    const size_t words = 2 * static_cast<size_t>(std::max((width + 3) / 2, 8));
+    std::vector<int16_t> scratch(3 * words);
+    int16_t* complement = scratch.data();
+    int16_t* kept = complement + words;
+    int16_t* taken = kept + words;
+    FetchStrip(row, writer, "replaceregion", 36, [&](const int16_t* sourceLine, int16_t* out, int y) {
+        const int16_t* regionLine = region->GetLine(y);
+        RLELineInvert(regionLine, complement, width);
+        RLELineIntersection(sourceLine, complement, kept);
+        RLELineIntersection(replacementReader->GetLine(y), regionLine, taken);
+        replacementReader->ReleaseLine(y);
+        return RLELineUnion(kept, taken, out);
     });
 }
 

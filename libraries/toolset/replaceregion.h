@@ -1,5 +1,5 @@
 // A row fetcher that passes the source through outside a region and takes the pixels of a second
-// image of the same size inside it; one template for gray and RGB.
+// image of the same size inside it; one template for gray and RGB, and the bitonal fetcher on runs.
 #pragma once
 #include "simpletransformationbase.h"
 
@@ -22,5 +22,17 @@ typedef CReplaceRegion<CRGBColor> CReplaceRegionRGB;
 
 extern template class CReplaceRegion<CGrayColor>;
 extern template class CReplaceRegion<CRGBColor>;
+
+// Bitonal: (replacement AND region) OR (source AND NOT region), line by line on the runs.
+class CReplaceRegionRLE : public IRLEImageFetcher, public CSimpleTransformationBase {
+public:
+    CReplaceRegionRLE(const IImage* source, const IImage* replacement, const IRegion* region);
+
+    void Fetch(int row, IRLEImageWriter* writer) override;
+
+private:
+    LObj::CPtr<const IImage> replacement;
+    LObj::CPtr<const IRegion> region;
+};
 
 } // namespace Image

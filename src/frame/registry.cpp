@@ -22,7 +22,7 @@
 // set". For example: "Gray and RGB become bitonal at the same size; bitonal is refused." No quotes or
 // parentheses inside; a long row continues on the next line after the class.
 #define TESSEL_REGISTRY_ROWS(ROW, PENDING) \
-    PENDING(L"Image.AdaptedBinarizationParams") \
+    ROW(L"Image.AdaptedBinarizationParams", CAdaptedBinarizationParams) \
     PENDING(L"Image.IAdditiveGaussNoiseParams") \
     PENDING(L"Image.AutoContrastParams") \
     PENDING(L"Image.AutoContrastTransformer") \
@@ -32,7 +32,8 @@
     ROW(L"Image.AveragingParams", CAveragingParams) \
     ROW(L"Image.AveragingTransformer", CAveragingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
-    PENDING(L"Image.AdaptedBinarizer") \
+    ROW(L"Image.AdaptedBinarizer", CBinarizationAdapted, \
+        "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     ROW(L"Image.FastBinarizer", CBinarizationFast, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.BrightnessContrastCorrectionParams") \
@@ -40,8 +41,9 @@
     PENDING(L"Image.BrightnessContrastParamsCreator") \
     ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer, \
         "Bitonal keeps its colority with width and height swapped; gray and RGB are returned as they are.") \
-    PENDING(L"Image.BWPixelReplacementParams") \
-    PENDING(L"Image.BWPixelReplacementTransformer") \
+    ROW(L"Image.BWPixelReplacementParams", CBWPixelReplacementParams) \
+    ROW(L"Image.BWPixelReplacementTransformer", CBWPixelReplacementTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.CannyEdgeDetectionParams", CCannyEdgeDetectionParams) \
     ROW(L"Image.CannyEdgeDetector", CCannyEdgeDetector, \
         "Bitonal keeps its colority at the same size; gray and RGB become bitonal at the same size.") \
@@ -99,7 +101,8 @@
     PENDING(L"Image.FrequencyTransformerParams") \
     PENDING(L"Image.GrayMorphologyParams") \
     PENDING(L"Image.GrayMorphologyTransformer") \
-    PENDING(L"Image.IdBinarizer") \
+    ROW(L"Image.IdBinarizer", CIdBinarizer, \
+        "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ImagePreprocessor") \
     PENDING(L"Image.ImagePreprocessorParams") \
     PENDING(L"Image.HistogramEqualizationTransformer") \

@@ -226,4 +226,66 @@ bool ParseRegion(const std::string& text, LObj::CPtr<Image::IRegion>& value)
     return true;
 }
 
+bool ParseImageFile(const std::string& text, LObj::CPtr<Image::IImage>& value)
+{
+    if (text.empty()) {
+        return false;
+    }
+    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(L"Image.Private.ImageFileServices");
+    Image::IImageFileServices* files = dynamic_cast<Image::IImageFileServices*>(object.Ptr());
+    if (files == nullptr) {
+        LObj::ReportFailedCast();
+    }
+    // A file that does not load is reported by the image core with its name.
+    value = files->LoadImage(LObj::CUnicodeString::FromUtf8(text));
+    return true;
+}
+
+std::string CValueParser<const Image::IImage*>::Format(const Image::IImage* value)
+{
+    if (value == nullptr) {
+        return "none";
+    }
+    const LObj::CPtr<Image::IImageInfo> info = value->GetImageInfo();
+    return "an image of " + FormatInteger(info->GetWidth()) + "x" + FormatInteger(info->GetHeight());
+}
+
+std::string CValueParser<Image::IReplacePaintRegions*>::Format(const Image::IReplacePaintRegions* value)
+{
+    if (value == nullptr) {
+        return "none";
+    }
+    std::string text;
+    for (int i = 0; i < value->GetCount(); ++i) {
+        const Image::IPaintRegion* item = value->GetItem(i);
+        text += (i == 0 ? "" : ";") + FormatRect(item->GetRegion()->GetBoundingRect()) + "/"
+            + CValueParser<Image::CColor>::Format(item->GetColor()) + "/" + FormatInteger(item->GetExpansion());
+    }
+    return text;
+}
+
+bool ParsePaintRegions(const std::string& text, LObj::CPtr<Image::IReplacePaintRegions>& value)
+{
+    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(L"Image.ReplacePaintRegions");
+    value = dynamic_cast<Image::IReplacePaintRegions*>(object.Ptr());
+    if (value.IsNull()) {
+        LObj::ReportFailedCast();
+    }
+    for (const std::string& item : SplitText(text, ';')) {
+        const std::vector<std::string> parts = SplitText(item, '/');
+        if (parts.size() < 2 || parts.size() > 3) {
+            return false;
+        }
+        LObj::CPtr<Image::IRegion> region;
+        Image::CColor colour;
+        int64_t expansion = 0;
+        if (!ParseRegion(parts[0], region) || !CValueParser<Image::CColor>::Parse(parts[1], colour)
+            || (parts.size() == 3 && !ParseInteger(parts[2], 0, INT32_MAX, expansion))) {
+            return false;
+        }
+        value->AddRegion(region.Ptr(), colour, static_cast<int>(expansion));
+    }
+    return true;
+}
+
 } // namespace Host

@@ -221,6 +221,33 @@ template <class R> struct CValueParser<R*, std::enable_if_t<std::is_same<std::re
     }
 };
 
+bool ParseImageFile(const std::string& text, LObj::CPtr<Image::IImage>& value);
+bool ParsePaintRegions(const std::string& text, LObj::CPtr<Image::IReplacePaintRegions>& value);
+
+// An image is given as the path of an image file, loaded by the image core.
+template <> struct CValueParser<const Image::IImage*> {
+    typedef LObj::CPtr<Image::IImage> TStorage;
+    static const char* Form() { return "an image file"; }
+    static bool Parse(const std::string& text, LObj::CPtr<Image::IImage>& value) { return ParseImageFile(text, value); }
+    static const Image::IImage* Pass(const LObj::CPtr<Image::IImage>& value) { return value.Ptr(); }
+    static constexpr TSyntax Syntax = VS_File;
+    // An image held is written by its size: the file it came from is not kept.
+    static std::string Format(const Image::IImage* value);
+};
+
+// Paint regions: items l,t,r,b/#RRGGBB/expansion joined by ';', the expansion optional (0).
+template <> struct CValueParser<Image::IReplacePaintRegions*> {
+    typedef LObj::CPtr<Image::IReplacePaintRegions> TStorage;
+    static const char* Form() { return "paint regions l,t,r,b/#RRGGBB[/expansion];..."; }
+    static bool Parse(const std::string& text, LObj::CPtr<Image::IReplacePaintRegions>& value)
+    {
+        return ParsePaintRegions(text, value);
+    }
+    static Image::IReplacePaintRegions* Pass(const LObj::CPtr<Image::IReplacePaintRegions>& value) { return value.Ptr(); }
+    static constexpr TSyntax Syntax = VS_List;
+    static std::string Format(const Image::IReplacePaintRegions* value);
+};
+
 template <class T> struct CValueParser<LObj::CArray<T>> {
     typedef LObj::CArray<T> TStorage;
     static const char* Form() { return "a comma-separated list"; }

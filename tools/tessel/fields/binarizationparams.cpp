@@ -1,5 +1,5 @@
 // Host fields of the image core's "Image.BinarizationParams".
 #include "fieldtable.h"
 
-TESSEL_HOST_PARAMS(L"Image.BinarizationParams", Image::IBinarizationParams, (L"Image.MainBinarizer"), Method, Threshold,
+TESSEL_HOST_PARAMS(L"Image.BinarizationParams", Image::IBinarizationParams, (L"Image.MainBinarizer", L"Image.IdBinarizer"), Method, Threshold,
     CleanupLevel);
