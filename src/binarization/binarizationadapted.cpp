@@ -6,9 +6,7 @@
 
 namespace Image {
 
-namespace {
-
-void AdaptThresholds(CBinarizationFast* binarizer, const IAdaptedBinarizationParams* params, int width, int height)
+void AdaptBlockThresholds(CBinarizationFast* binarizer, const IAdaptedBinarizationParams* params, int width, int height)
 {
     const IRegion* target = params->GetTargetRegion();
     LObj::CPtr<IRegion> whole;
@@ -47,8 +45,6 @@ void AdaptThresholds(CBinarizationFast* binarizer, const IAdaptedBinarizationPar
     }
 }
 
-} // namespace
-
 int AdaptedThreshold(int64_t sum, int64_t count)
 {
     if (count <= 0) {
@@ -85,7 +81,7 @@ void CBinarizationAdapted::Transform(LObj::CPtr<IImage>& result, const IImage* i
     CheckedPointer(typed->GetSampleRegion());
     CheckedPointer(typed->GetTargetRegion());
     if (!typed->GetSampleRegion()->IsEmpty()) {
-        AdaptThresholds(binarizer.Ptr(), typed, width, height);
+        AdaptBlockThresholds(binarizer.Ptr(), typed, width, height);
     }
     result = binarizer->CreateBitonalImage();
 }

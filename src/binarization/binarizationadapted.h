@@ -6,9 +6,12 @@
 namespace Image {
 
 class CBinarizationFast;
+class IAdaptedBinarizationParams;
 
 // t = sum * 0.6 / count in single precision, truncated; 200 without a sample pixel.
 int AdaptedThreshold(int64_t sum, int64_t count);
+// Samples the prepared image in the target's rows and gives every block over the target that threshold.
+void AdaptBlockThresholds(CBinarizationFast* binarizer, const IAdaptedBinarizationParams* params, int width, int height);
 
 class CBinarizationAdapted : public CKeepGeometry<> {
 public:
