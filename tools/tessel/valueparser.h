@@ -244,7 +244,7 @@ template <> struct CValueParser<Image::IReplacePaintRegions*> {
         return ParsePaintRegions(text, value);
     }
     static Image::IReplacePaintRegions* Pass(const LObj::CPtr<Image::IReplacePaintRegions>& value) { return value.Ptr(); }
-    static constexpr TSyntax Syntax = VS_List;
+    static constexpr TSyntax Syntax = VS_Object;
     static std::string Format(const Image::IReplacePaintRegions* value);
 };
 

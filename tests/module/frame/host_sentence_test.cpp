@@ -33,7 +33,23 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.GaussSmoothingIntegerCalculationsTransformer", { { "Sigma", "2" } } },
     { L"Image.FastMedianTransformer", { { "Radius", "1" } } },
     { L"Image.DenoiseTransformer", { { "Profile", "4,2,2" } } },
+    { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
 };
+
+// "{mask}" in a setting: a bitonal image file of the test images' size, written once.
+std::string Setting(const std::string& value)
+{
+    if (value != "{mask}") {
+        return value;
+    }
+    static const std::string path = [] {
+        const std::string file = ProgramFolder() + "/host_sentence_mask.pbm";
+        const auto files = Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
+        files->SaveImage(MakeRandomImage(Image::C_BW, width, height, 3).Ptr(), LObj::CUnicodeString::FromUtf8(file));
+        return file;
+    }();
+    return path;
+}
 
 std::string Describe(const COutcome& outcome)
 {
@@ -158,7 +174,7 @@ COutcome Observe(const LObj::CUnicodeString& name, int colority)
         const auto set = settings.find(name.Str());
         for (const auto& field : set != settings.end() ? set->second : std::vector<std::pair<std::string, std::string>>()) {
             if (own == nullptr || own->FindField(field.first) == nullptr
-                || own->FindField(field.first)->Set(params.Ptr(), field.second) != Host::SR_Done) {
+                || own->FindField(field.first)->Set(params.Ptr(), Setting(field.second)) != Host::SR_Done) {
                 ADD_FAILURE() << "the test's setting " << field.first << "=" << field.second << " does not apply";
             }
         }
