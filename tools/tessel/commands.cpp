@@ -2,31 +2,16 @@
 #include "commands.h"
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <gesso/gesso.h>
 #include "fieldtable.h"
+#include "help.h"
+#include "names.h"
 
 namespace Host {
 
 namespace {
-
-bool EndsWith(const std::wstring& text, const std::wstring& suffix)
-{
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The kinds of the registry: parameter classes and creators by their names, transformers by their interface.
-const char* KindOf(const LObj::CUnicodeString& name)
-{
-    if (EndsWith(name.Str(), L"ParamsCreator")) {
-        return "parameter creator";
-    }
-    if (EndsWith(name.Str(), L"Params") || EndsWith(name.Str(), L"ParamsClass")) {
-        return "parameters";
-    }
-    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
-    return dynamic_cast<const Image::IImageTransformer*>(object.Ptr()) != nullptr ? "transformer" : "object";
-}
 
 void CheckReadable(const std::string& path)
 {
@@ -127,10 +112,18 @@ LObj::CPtr<LObj::IObject> MakeParams(const CRunRequest& request)
 
 } // namespace
 
-void ListNames(const CModuleHost& host)
+void ListNames(const CModuleHost& host, bool namesOnly)
 {
+    size_t width = 0;
     for (const LObj::CUnicodeString& name : host.ModuleNames()) {
-        std::printf("%s\t%s\n", name.ToUtf8().c_str(), KindOf(name));
+        width = std::max(width, name.ToUtf8().size());
+    }
+    for (const LObj::CUnicodeString& name : host.ModuleNames()) {
+        if (namesOnly) {
+            std::printf("%s\t%s\n", name.ToUtf8().c_str(), KindOf(name));
+        } else {
+            std::printf("%-*s  %s\n", static_cast<int>(width), name.ToUtf8().c_str(), OneLineDescription(name).c_str());
+        }
     }
 }
 

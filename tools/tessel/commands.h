@@ -1,4 +1,4 @@
-// The host's commands: list the module's names, describe an image file, run a transformer on one.
+// The host's commands: list the module's names, describe an image file, run a transformer on one (help: help.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -17,7 +17,8 @@ struct CRunRequest {
 
 // An image file read through the image core; an unreadable path is the host's error.
 LObj::CPtr<Image::IImage> LoadImageFile(const std::string& path);
-void ListNames(const CModuleHost& host);
+// Each name with its one-line description, or with its kind alone (namesOnly: tab-separated, for scripts).
+void ListNames(const CModuleHost& host, bool namesOnly);
 void DescribeImage(const std::string& path);
 void RunTransformer(const CRunRequest& request);
 

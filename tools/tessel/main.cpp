@@ -1,5 +1,5 @@
-// The command-line host: loads the module beside it and lists its names, describes image files,
-// and runs a registered transformer on an image file.
+// The command-line host: loads the module beside it and lists its names, describes image files, runs a
+// registered transformer on an image file, and tells what each name is and takes.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 #include "commands.h"
+#include "help.h"
 
 namespace {
 
 const char usage[] =
-    "usage: tessel list\n"
+    "usage: tessel list [--names]\n"
     "       tessel info IN\n"
-    "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... IN OUT\n";
+    "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... IN OUT\n"
+    "       tessel help [NAME]\n";
 
 int Fail(const std::string& text)
 {
@@ -77,9 +79,20 @@ int main(int argc, char** argv)
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     Host::CRunRequest request;
+    if (command == "--help" || (command == "help" && rest.empty())) {
+        if (args.size() != 1) {
+            return Usage("--help takes no arguments");
+        }
+        std::fputs(Host::UsageHelp().c_str(), stdout);
+        return 0;
+    }
     if (command == "list") {
-        if (!rest.empty()) {
-            return Usage("list takes no arguments");
+        if (!rest.empty() && (rest.size() != 1 || rest[0] != "--names")) {
+            return Usage("list takes only --names");
+        }
+    } else if (command == "help") {
+        if (rest.size() != 1) {
+            return Usage("help takes one NAME");
         }
     } else if (command == "info") {
         if (rest.size() != 1) {
@@ -99,7 +112,9 @@ int main(int argc, char** argv)
     try {
         Host::CModuleHost host;
         if (command == "list") {
-            Host::ListNames(host);
+            Host::ListNames(host, !rest.empty());
+        } else if (command == "help") {
+            std::fputs(Host::NameHelp(rest[0]).c_str(), stdout);
         } else if (command == "info") {
             Host::DescribeImage(rest[0]);
         } else {

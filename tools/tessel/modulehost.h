@@ -5,6 +5,7 @@
 #include <vector>
 #include <loamobj/loamobj.h>
 #include "hosterror.h"
+#include "names.h"
 
 namespace Host {
 
@@ -30,7 +31,7 @@ template <class T> LObj::CPtr<T> CreateNamedObject(const LObj::CUnicodeString& n
 {
     const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
     if (object.IsNull()) {
-        throw CHostError("unknown name \"" + name.ToUtf8() + "\"");
+        throw CHostError(UnknownNameText(name.ToUtf8()));
     }
     T* typed = dynamic_cast<T*>(object.Ptr());
     if (typed == nullptr) {

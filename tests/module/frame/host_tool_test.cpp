@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -138,10 +139,59 @@ TEST_F(HostTool, ListsTheModulesNamesInRegistryOrderWithTheirKinds)
             expected.push_back(name.ToUtf8() + "\t" + kinds[KindOf(name.Str())]);
         }
     }
-    const CRun run = Tessel("list");
+    const CRun run = Tessel("list --names");
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(Lines(run.Out), expected);
+}
+
+TEST_F(HostTool, ListsEachNameWithWhatItIs)
+{
+    const CRun names = Tessel("list --names");
+    const CRun run = Tessel("list");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> rows = Lines(names.Out);
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The name, spaces, then its kind and what it is.
+        const size_t tab = rows[i].find('\t');
+        const std::string name = rows[i].substr(0, tab);
+        const std::string kind = rows[i].substr(tab + 1);
+        const size_t described = lines[i].find_first_not_of(' ', name.size());
+        ASSERT_NE(described, std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].substr(0, name.size()), name);
+        EXPECT_EQ(lines[i].compare(described, kind.size(), kind), 0) << lines[i];
+        if (kind == "transformer") {
+            EXPECT_NE(lines[i].find("."), std::string::npos) << "a transformer's line ends with its sentence: " << lines[i];
+        }
+    }
+}
+
+TEST_F(HostTool, HelpTellsTheCommandsAndEachNamesFacts)
+{
+    for (const char* arguments : { "--help", "help" }) {
+        const CRun run = Tessel(arguments);
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        for (const char* part : { "tessel list", "tessel info IN", "tessel run NAME", "tessel help [NAME]", "--set FIELD=VALUE",
+                 "rationals 3/2", "colours #RRGGBB", "Exit status: 0 done; 1 refused", "2 wrong usage" }) {
+            EXPECT_NE(run.Out.find(part), std::string::npos) << part;
+        }
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const CRun cut = Tessel("help Image.CutTransformer");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(cut.Status, 0) << cut.Err;
+    EXPECT_EQ(Lines(cut.Out), (std::vector<std::string>{ "Image.CutTransformer: transformer",
+                                  "  Bitonal, gray and RGB keep their colority at the same size.",
+                                  "Parameters: Image.CutParams (its own); no other class with --params",
+                                  "Fields of Image.CutParams (--set FIELD=VALUE):",
+                                  "  Region     a rectangle l,t,r,b; default none",
+                                  "  FillColor  a colour #RRGGBB; default #000000" }));
+    const CRun pending = Tessel("help Image.AutoContrastTransformer");
+    EXPECT_EQ(pending.Status, 0) << pending.Err;
+    EXPECT_EQ(pending.Out, "Image.AutoContrastTransformer: pending: its row is in the registry, but its class is not built yet\n");
 }
 
 TEST_F(HostTool, DescribesAnImageFile)
@@ -191,7 +241,7 @@ TEST_F(HostTool, RunsATransformerWithItsOwnParametersOrNamedOnes)
 
 TEST_F(HostTool, RunsTheModulesOwnTransformers)
 {
-    if (Tessel("list").Out.find("Image.InversionTransformer\t") == std::string::npos) {
+    if (Tessel("list --names").Out.find("Image.InversionTransformer\t") == std::string::npos) {
         GTEST_SKIP() << "the inversion is not registered yet";
     }
     const CRun run = Tessel("run Image.InversionTransformer --set Region=0,0,6,8 " + Path("gray.png") + " " + Path("inv.png"));
@@ -229,6 +279,11 @@ TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
         std::string Line;
     } cases[] = {
         { "run Image.NoSuchTransformer " + in + " " + out, "tessel: unknown name \"Image.NoSuchTransformer\"" },
+        { "run Image.MirorTransformer " + in + " " + out,
+            "tessel: unknown name \"Image.MirorTransformer\"; did you mean Image.MirrorTransformer?" },
+        { "help Image.GausSmoothingParams", "tessel: unknown name \"Image.GausSmoothingParams\"; did you mean Image.GaussSmoothingParams?" },
+        { "run Image.AutoContrastTransformer " + in + " " + out,
+            "tessel: \"Image.AutoContrastTransformer\" is in the registry, but its class is not built yet" },
         { "run Image.ImageServices " + in + " " + out, "tessel: \"Image.ImageServices\" is not a transformer" },
         { "run Image.MainBinarizer " + Path("missing.png") + " " + out, "tessel: cannot read \"" + Path("missing.png") + "\"" },
         { "info " + Path("missing.png"), "tessel: cannot read \"" + Path("missing.png") + "\"" },
@@ -315,7 +370,8 @@ TEST_F(HostTool, AFailedSaveLeavesEveryFileAsItWas)
 
 TEST_F(HostTool, BadCommandLinesShowTheUsage)
 {
-    for (const char* arguments : { "", "frobnicate", "list extra", "info", "run Image.MainBinarizer onlyone",
+    for (const char* arguments : { "", "frobnicate", "list extra", "list --names extra", "help a b", "--help extra", "info",
+             "run Image.MainBinarizer onlyone",
              "run --set Threshold Image.MainBinarizer a b", "run --bogus Image.MainBinarizer a b" }) {
         SCOPED_TRACE(arguments);
         const CRun run = Tessel(arguments);
