@@ -132,8 +132,8 @@
     PENDING(L"Image.PaintingParams") \
     PENDING(L"Image.PaintingTransformer") \
     ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \
-    PENDING(L"Image.PerspectiveRemovalParams") \
-    PENDING(L"Image.PerspectiveRemovalTransformer") \
+    ROW(L"Image.PerspectiveRemovalParams", CPerspectiveRemovalParams) \
+    ROW(L"Image.PerspectiveRemovalTransformer", CPerspectiveRemovalTransformer) \
     ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer, \
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     PENDING(L"Image.PixelUpscaler") \
