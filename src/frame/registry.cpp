@@ -133,7 +133,8 @@
     PENDING(L"Image.PaintingTransformer") \
     ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \
     ROW(L"Image.PerspectiveRemovalParams", CPerspectiveRemovalParams) \
-    ROW(L"Image.PerspectiveRemovalTransformer", CPerspectiveRemovalTransformer) \
+    ROW(L"Image.PerspectiveRemovalTransformer", CPerspectiveRemovalTransformer,                                     \
+        "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer, \
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     PENDING(L"Image.PixelUpscaler") \

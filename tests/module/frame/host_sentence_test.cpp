@@ -33,6 +33,8 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.GaussSmoothingIntegerCalculationsTransformer", { { "Sigma", "2" } } },
     { L"Image.FastMedianTransformer", { { "Radius", "1" } } },
     { L"Image.DenoiseTransformer", { { "Profile", "4,2,2" } } },
+    { L"Image.PerspectiveRemovalTransformer", { { "TopLeftPoint", "1,1" }, { "TopRightPoint", "12,2" },
+        { "BottomLeftPoint", "0,8" }, { "BottomRightPoint", "13,9" }, { "KeepCorners", "true" } } },
     { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
 };
 
