@@ -13,8 +13,60 @@ namespace Host {
 
 namespace {
 
+bool IsValidUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return false;
+        }
+        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point.
+        static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// The text with every byte outside printable ASCII written \xNN.
+std::string EscapedBytes(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            escaped += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof(hex), "\\x%02X", byte);
+            escaped += hex;
+        }
+    }
+    return escaped;
+}
+
+// Names are handed on as UTF-8: a name that is not would reach the file system as another name.
+void CheckFileName(const std::string& path)
+{
+    if (!IsValidUtf8(path)) {
+        throw CHostError("the file name \"" + EscapedBytes(path) + "\" is not valid UTF-8");
+    }
+}
+
 void CheckReadable(const std::string& path)
 {
+    CheckFileName(path);
     struct stat status;
     if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || access(path.c_str(), R_OK) != 0) {
         throw CHostError("cannot read \"" + path + "\"");
@@ -97,7 +149,13 @@ LObj::CPtr<LObj::IObject> MakeParams(const CRunRequest& request)
             throw CHostError("\"" + className.ToUtf8() + "\" has no field \"" + assignment.first + "\""
                 + (paramsClass != nullptr ? " (fields: " + FieldNames(*paramsClass) + ")" : ""));
         }
-        switch (field->Set(params.Ptr(), assignment.second)) {
+        TSetResult set = SR_Done;
+        try {
+            set = field->Set(params.Ptr(), assignment.second);
+        } catch (const LObj::CInternalError& error) {
+            throw CHostError(assignment.first + "=" + assignment.second + " refused: " + error.what());
+        }
+        switch (set) {
         case SR_Done:
             break;
         case SR_BadValue:
@@ -148,12 +206,25 @@ void RunTransformer(const CRunRequest& request)
         LObj::CUnicodeString::FromUtf8(request.Transformer), "a transformer");
     const LObj::CPtr<LObj::IObject> params = MakeParams(request);
     const LObj::CPtr<Image::IImage> image = LoadImageFile(request.Input);
-    LObj::CPtr<Image::IImage> result;
-    transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr);
-    if (result.IsNull()) {
-        throw CHostError("\"" + request.Transformer + "\" gave no image");
+    CheckFileName(request.Output);
+    // The result is made while it is saved, so a refused value may show only then.
+    try {
+        LObj::CPtr<Image::IImage> result;
+        transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr);
+        if (result.IsNull()) {
+            throw CHostError("\"" + request.Transformer + "\" gave no image");
+        }
+        FileServices()->SaveImage(result.Ptr(), LObj::CUnicodeString::FromUtf8(request.Output));
+    } catch (const LObj::CInternalError& error) {
+        if (request.Fields.empty()) {
+            throw;
+        }
+        std::string fields;
+        for (const auto& assignment : request.Fields) {
+            fields += (fields.empty() ? "" : ", ") + assignment.first + "=" + assignment.second;
+        }
+        throw CHostError(fields + " refused: " + error.what());
     }
-    FileServices()->SaveImage(result.Ptr(), LObj::CUnicodeString::FromUtf8(request.Output));
 }
 
 } // namespace Host

@@ -17,9 +17,22 @@ const char usage[] =
     "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... IN OUT\n"
     "       tessel help [NAME]\n";
 
+// One line whatever the text: a library's message over several lines is joined with spaces.
 int Fail(const std::string& text)
 {
-    std::fprintf(stderr, "tessel: %s\n", text.c_str());
+    std::string line;
+    for (const char c : text) {
+        const bool breaks = c == '\n' || c == '\r';
+        if (!breaks) {
+            line += c;
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    std::fprintf(stderr, "tessel: %s\n", line.c_str());
     return 1;
 }
 

@@ -318,15 +318,51 @@ TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
 
 TEST_F(HostTool, ReportsOfTheRunAreOneLineNamingTheErrorAndItsParameters)
 {
-    // The image core refuses a scale of zero as an internal error, and an unreadable file with a check.
+    // The image core refuses a scale of zero as an internal error, named after the field given, and an
+    // unreadable file with a check.
     const CRun internal = Tessel("run Image.StretchTransformer --set Scale=0 " + Path("gray.png") + " " + Path("x.png"));
     EXPECT_NE(internal.Status, 0);
     EXPECT_EQ(Lines(internal.Err).size(), 1u) << internal.Err;
-    EXPECT_EQ(internal.Err.compare(0, 24, "tessel: internal error ("), 0) << internal.Err;
+    EXPECT_EQ(internal.Err, "tessel: Scale=0 refused: internal error (gesso, 743)\n");
     const CRun check = Tessel("info " + Path("broken.png"));
     EXPECT_NE(check.Status, 0);
     EXPECT_EQ(Lines(check.Err).size(), 1u) << check.Err;
     EXPECT_EQ(check.Err.compare(0, 15, "tessel: ERR_IMA"), 0) << check.Err;
+}
+
+// A value the parameter class refuses, in its setter or at the run, names the fields given beside the
+// internal error; a result too large names its size; a file name that is not UTF-8 is refused as such.
+TEST_F(HostTool, RefusalsNameWhatTheUserGave)
+{
+    const std::string in = Path("gray.png");
+    const std::string out = Path("refused.png");
+    const std::string bad = Path("bad\xFF.png");
+    const struct {
+        std::string Arguments;
+        std::string Line;
+    } cases[] = {
+        { "run Image.LevelsAdjustmentTransformer --set InputBlackLevel=256 " + in + " " + out,
+            "tessel: InputBlackLevel=256 refused: internal error (levelsadjuster, 43)" },
+        { "run Image.LevelsAdjustmentTransformer --set OutputWhiteLevel=9 --set OutputBlackLevel=10 " + in + " " + out,
+            "tessel: OutputWhiteLevel=9, OutputBlackLevel=10 refused: internal error (levelsadjuster, 47)" },
+        { "run Image.GarbageRemovalTransformer --set GarbageSize=-5 " + in + " " + out,
+            "tessel: GarbageSize=-5 refused: internal error (garbageremovalparams, 35)" },
+        { "run Image.StretchTransformer --params Image.StretchParams --set Scale=1e4 " + in + " " + out,
+            "tessel: ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG: 120000 x 80000, sides up to 65535, 1 GiB of pixels" },
+        { "run Image.DitheringBinarizer --set TargetResolution=2147483647 " + in + " " + out,
+            "tessel: ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG: 85899346 x 57266231, sides up to 65535, 1 GiB of pixels" },
+        { "run Image.InversionTransformer " + in + " '" + bad + "'",
+            "tessel: the file name \"" + Path("bad\\xFF.png") + "\" is not valid UTF-8" },
+        { "info '" + bad + "'", "tessel: the file name \"" + Path("bad\\xFF.png") + "\" is not valid UTF-8" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        const CRun run = Tessel(c.Arguments);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Err, c.Line + "\n");
+        EXPECT_FALSE(Exists(out));
+        EXPECT_FALSE(Exists(bad));
+    }
 }
 
 // A save that fails (here past a file-size limit, as on a full disk) leaves every file as it was: the input of an
