@@ -61,16 +61,15 @@ void ConvertRGBToHSL(const uint8_t bgr[3], uint8_t hsl[3])
     }
     const double sum = max + min, delta = max - min;
     const double s = lightness <= 128 ? (255 * delta + sum / 2) / sum : (255 * delta + (510 - sum) / 2) / (510 - sum);
-    const double dR = ((max - r) * 42.5 + sum / 2) / delta;
-    const double dG = ((max - g) * 42.5 + sum / 2) / delta;
-    const double dB = ((max - b) * 42.5 + sum / 2) / delta;
+    // Only the two distances the maximum's sector needs: each is a division.
+    const auto distance = [&](int c) { return ((max - c) * 42.5 + sum / 2) / delta; };
     int h;
     if (r == max) {
-        h = static_cast<int>(dB - dG);
+        h = static_cast<int>(distance(b) - distance(g));
     } else if (g == max) {
-        h = static_cast<int>(85 + dR - dB);
+        h = static_cast<int>(85 + distance(r) - distance(b));
     } else {
-        h = static_cast<int>(170 + dG - dR);
+        h = static_cast<int>(170 + distance(g) - distance(r));
     }
     if (h < 0) {
         h = ((h & 255) - 1) & 255;
