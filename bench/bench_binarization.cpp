@@ -5,7 +5,7 @@
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
 #include "support/scanpages.h"
-#include "unit/binarization/binarization_reference.h"
+#include "oracles/binarization_reference.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <crt/crt.h>
 #include "unit/binarization/binarization_blocks.h"
 #include "support/scanpages.h"
-#include "unit/binarization/binarization_reference.h"
+#include "oracles/binarization_reference.h"
 #include "ibinarizationfast.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"

@@ -9,10 +9,10 @@
 #include "module/geometry/mirror_support.h"
 #include "support/stubimage.h"
 #include "support/transformertest.h"
-#include "unit/binarization/dither_reference.h"
+#include "oracles/dither_reference.h"
 
 using namespace TestSupport;
-using namespace DitherTest;
+using namespace DitherReference;
 
 namespace {
 

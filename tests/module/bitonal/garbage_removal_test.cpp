@@ -10,7 +10,7 @@
 #include "isolatedpoints_support.h"
 #include "support/scanpages.h"
 #include "support/transformertest.h"
-#include "unit/toolset/connectedareas_reference.h"
+#include "oracles/connectedareas_reference.h"
 #include "unit/bitonal/garbage_dots.h"
 
 using namespace TestSupport;

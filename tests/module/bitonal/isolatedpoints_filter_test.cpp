@@ -6,7 +6,7 @@
 #include "iisolatedpointsremovalparams.h"
 #include "isolatedpoints_support.h"
 #include "support/transformertest.h"
-#include "unit/toolset/connectedareas_reference.h"
+#include "oracles/connectedareas_reference.h"
 
 using namespace TestSupport;
 using namespace CleanupTest;

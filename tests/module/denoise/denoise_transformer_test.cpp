@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 #include <gtest/gtest.h>
-#include "denoise_filter_reference.h"
+#include "oracles/denoisefilter_reference.h"
 #include "idenoisefilterparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"

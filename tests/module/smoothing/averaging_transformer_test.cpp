@@ -8,7 +8,7 @@
 #include "support/regioncases.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"
-#include "unit/toolset/boxsmooth_reference.h"
+#include "oracles/boxsmooth_reference.h"
 
 using namespace TestSupport;
 

@@ -6,7 +6,7 @@
 #include "igausssmoothingparams.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"
-#include "unit/toolset/boxsmooth_reference.h"
+#include "oracles/boxsmooth_reference.h"
 
 using namespace TestSupport;
 

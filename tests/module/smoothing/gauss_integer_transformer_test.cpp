@@ -6,7 +6,7 @@
 #include "ilevelsadjustmentparams.h"
 #include "support/stripinvariance.h"
 #include "support/testsupport.h"
-#include "unit/smoothing/gauss_integer_reference.h"
+#include "oracles/gaussinteger_reference.h"
 
 using namespace TestSupport;
 

@@ -9,7 +9,7 @@
 #include "support/stubimage.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"
-#include "unit/smoothing/gauss_reference.h"
+#include "oracles/gauss_reference.h"
 
 using namespace TestSupport;
 

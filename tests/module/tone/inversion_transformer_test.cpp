@@ -2,14 +2,14 @@
 // per-pixel reference, inverting twice, the hand-worked bitonal rows, the failures and the archive form.
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
-#include "unit/tone/inversion_reference.h"
+#include "oracles/inversion_reference.h"
 #include "iinversionparams.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"
 
 using namespace TestSupport;
-using InversionTest::InvertedInside;
+using InversionReference::InvertedInside;
 
 namespace {
 

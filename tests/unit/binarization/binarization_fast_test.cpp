@@ -4,7 +4,7 @@
 #include <algorithm>
 #include "binarization_blocks.h"
 #include "support/scanpages.h"
-#include "binarization_reference.h"
+#include "oracles/binarization_reference.h"
 #include "binarization/binarizationfast.h"
 #include "binarization/binarizationfastblock.h"
 #include "support/testsupport.h"

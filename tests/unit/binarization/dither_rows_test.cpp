@@ -8,10 +8,10 @@
 #include "binarization/bayerdithering.h"
 #include "binarization/errordiffusiondithering.h"
 #include "support/testsupport.h"
-#include "dither_reference.h"
+#include "oracles/dither_reference.h"
 
 using namespace TestSupport;
-using namespace DitherTest;
+using namespace DitherReference;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The row fetchers of garbage removal, the isolated-point filter and the pimple filter, built directly:
 // the garbage fetcher against a flood-fill reference over strips and window sizes, and their bad input.
 #include <gtest/gtest.h>
-#include "unit/toolset/connectedareas_reference.h"
+#include "oracles/connectedareas_reference.h"
 #include "bitonal/filterpimples.h"
 #include "bitonal/removegarbageconnectedarea.h"
 #include "bitonal/removegarbageimpl.h"
@@ -41,7 +41,7 @@ TEST(RemoveGarbageImpl, AgreesWithFloodFillOverStripsAndWindows)
             }
         }
         const LObj::CPtr<Image::IRegion> region = MakeRegion(art);
-        const CPixels mask = AreaReference::RegionMask(region.Ptr(), width, height);
+        const CPixels mask = RegionMask(region.Ptr(), width, height);
         for (const int size : { 1, 2, 5, 30, 51, 52, 53, 64, 130, 500 }) {
             SCOPED_TRACE(testing::Message() << percent << "% size " << size);
             const CPixels expected = AreaReference::RemoveSmallComponents(source, size, mask);

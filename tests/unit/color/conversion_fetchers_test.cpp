@@ -5,7 +5,7 @@
 #include <gesso/test_hooks.h>
 #include <ipp/ipp.h>
 #include "color/rgbtograyinvertedfetcher.h"
-#include "unit/rle/rle_oracle.h"
+#include "oracles/rle_reference.h"
 #include "support/testsupport.h"
 #include "toolset/convertimageformatimpl.h"
 
@@ -66,7 +66,7 @@ TEST(ConversionRows, EncodedRunsAreThePlainScansOnBothRoads)
         const int width = 1 + crt_rand() % 90;
         const uint8_t threshold = static_cast<uint8_t>(trial < 20 ? (trial % 2) * 255 : crt_rand() % 256);
         std::vector<Image::CGrayColor> ink(width);
-        RLETest::CBits black(width);
+        RLEReference::CBits black(width);
         const int spread = 1 + crt_rand() % 255;
         for (int x = 0; x < width; ++x) {
             ink[x].Value = static_cast<uint8_t>(threshold + crt_rand() % (2 * spread + 1) - spread);
@@ -75,8 +75,8 @@ TEST(ConversionRows, EncodedRunsAreThePlainScansOnBothRoads)
         std::vector<int16_t> vector(width + 4), scalar(width + 4);
         const int16_t* vectorEnd = Image::EncodeInkRow(ink.data(), vector.data(), width, threshold);
         const int16_t* scalarEnd = Image::EncodeInkRowScalar(ink.data(), scalar.data(), width, threshold);
-        ASSERT_EQ(RLETest::Describe(vector.data()), RLETest::Describe(RLETest::LineFromBits(black))) << width;
-        ASSERT_EQ(RLETest::Describe(scalar.data()), RLETest::Describe(vector.data()));
+        ASSERT_EQ(RLEReference::Describe(vector.data()), RLEReference::Describe(RLEReference::LineFromBits(black))) << width;
+        ASSERT_EQ(RLEReference::Describe(scalar.data()), RLEReference::Describe(vector.data()));
         EXPECT_EQ(vectorEnd - vector.data(), scalarEnd - scalar.data());
     }
 }

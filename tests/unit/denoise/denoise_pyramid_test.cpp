@@ -5,7 +5,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include "algorithms/sobelgradient.h"
-#include "denoise_reference.h"
+#include "oracles/denoise_reference.h"
 #include "support/testreports.h"
 #include "toolset/denoiselookuptables.h"
 #include "toolset/pyramiddecomposition.h"

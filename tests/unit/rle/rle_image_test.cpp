@@ -1,9 +1,9 @@
 // Bitonal blocks: layout, word count, validity, transposition and combination against a bit-array reference.
 #include <gtest/gtest.h>
 #include "support/testreports.h"
-#include "rle_oracle.h"
+#include "oracles/rle_reference.h"
 
-using namespace RLETest;
+using namespace RLEReference;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Line operations against a bit-array reference on random valid lines, and the hand-worked cases.
 #include <algorithm>
 #include <gtest/gtest.h>
-#include "rle_oracle.h"
+#include "oracles/rle_reference.h"
 
-using namespace RLETest;
+using namespace RLEReference;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "smoothing/gausssmoothingintegercalculationstransformer.h"
 #include "smoothing/integergausslanes.h"
 #include "support/testsupport.h"
-#include "gauss_integer_reference.h"
+#include "oracles/gaussinteger_reference.h"
 
 using namespace TestSupport;
 

@@ -6,7 +6,7 @@
 #include "smoothing/recursivegaussian.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
-#include "gauss_reference.h"
+#include "oracles/gauss_reference.h"
 
 using namespace TestSupport;
 

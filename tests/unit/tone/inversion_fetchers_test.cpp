@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
 #include "tone/fastinversionfetcher.h"
-#include "inversion_reference.h"
-#include "unit/rle/rle_oracle.h"
+#include "oracles/inversion_reference.h"
+#include "oracles/rle_reference.h"
 #include "support/fixedlineregion.h"
 #include "support/testsupport.h"
 #include "toolset/invert.h"
@@ -13,7 +13,7 @@
 #include "toolset/invertrow.h"
 
 using namespace TestSupport;
-using InversionTest::InvertedInside;
+using InversionReference::InvertedInside;
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(InvertRow, VectorShareOfARow)
 
 TEST(InvertRLE, MergedBoundariesAreTheExclusiveOr)
 {
-    using namespace RLETest;
+    using namespace RLEReference;
     const struct {
         CLine a, b, expected;
     } cases[] = {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "support/testsupport.h"
 #include "toolset/boxsmoothfilter.h"
-#include "unit/toolset/boxsmooth_reference.h"
+#include "oracles/boxsmooth_reference.h"
 
 using namespace TestSupport;
 

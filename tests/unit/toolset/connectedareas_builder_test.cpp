@@ -3,7 +3,7 @@
 #include <map>
 #include <gtest/gtest.h>
 #include "connectedareabuilder.h"
-#include "connectedareas_reference.h"
+#include "oracles/connectedareas_reference.h"
 #include "toolset/objectmodel.h"
 #include "bitonal/removegarbageconnectedarea.h"
 #include "support/testsupport.h"

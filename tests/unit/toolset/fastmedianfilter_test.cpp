@@ -5,7 +5,7 @@
 #include "support/stubimage.h"
 #include "support/testsupport.h"
 #include "toolset/fastmedianfilter.h"
-#include "unit/toolset/boxsmooth_reference.h"
+#include "oracles/boxsmooth_reference.h"
 
 using namespace TestSupport;
 

@@ -2,7 +2,7 @@
 #pragma once
 #include "support/testimages.h"
 
-namespace InversionTest {
+namespace InversionReference {
 
 // Every channel under the region (null: the whole image) becomes 255 - v; bitonal pixels change colour.
 inline TestSupport::CPixels InvertedInside(TestSupport::CPixels pixels, const Image::IRegion* region)
@@ -20,4 +20,4 @@ inline TestSupport::CPixels InvertedInside(TestSupport::CPixels pixels, const Im
     return pixels;
 }
 
-} // namespace InversionTest
+} // namespace InversionReference

@@ -81,20 +81,6 @@ inline TestSupport::CPixels RandomPixels(int width, int height, int percent, uns
     return p;
 }
 
-// A region's pixels inside a width x height image, as a mask (1 = inside).
-inline TestSupport::CPixels RegionMask(const Image::IRegion* region, int width, int height)
-{
-    TestSupport::CPixels mask = TestSupport::MakePixels(Image::C_BW, width, height);
-    for (int y = 0; y < height; ++y) {
-        for (const int16_t* run = region->GetLine(y); run[0] != Image::RLE_END; run += 2) {
-            for (int x = std::max<int>(run[0], 0); x < std::min<int>(run[1], width); ++x) {
-                mask.At(x, y) = 1;
-            }
-        }
-    }
-    return mask;
-}
-
 // Black pixels inside the mask whose eight neighbours are all white become white.
 inline TestSupport::CPixels RemoveIsolatedPoints(const TestSupport::CPixels& p, const TestSupport::CPixels& mask)
 {

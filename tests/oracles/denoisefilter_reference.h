@@ -3,7 +3,7 @@
 // to the expansion of level 1) with the dither sequence in the filter's order, the fade between strips and the
 // merge through the conversion formulas.
 #pragma once
-#include "unit/denoise/denoise_reference.h"
+#include "oracles/denoise_reference.h"
 #include "support/testimages.h"
 
 namespace DenoiseReference {

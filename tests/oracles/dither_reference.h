@@ -5,7 +5,7 @@
 #include <crt/crt.h>
 #include "support/testsupport.h"
 
-namespace DitherTest {
+namespace DitherReference {
 
 typedef std::vector<std::vector<int>> CMatrix;
 
@@ -89,4 +89,4 @@ inline TestSupport::CPixels BayerReference(int width, int height, const std::vec
     return out;
 }
 
-} // namespace DitherTest
+} // namespace DitherReference

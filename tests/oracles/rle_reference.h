@@ -8,7 +8,7 @@
 #include "rle/rleimage.h"
 #include "support/testimages.h"
 
-namespace RLETest {
+namespace RLEReference {
 
 typedef std::vector<uint8_t> CBits;   // one byte per pixel, 1 = black
 typedef std::vector<int16_t> CLine;   // coordinates and terminator
@@ -78,4 +78,4 @@ inline std::vector<CLine> LinesOf(const CRLEImage& image)
     return lines;
 }
 
-} // namespace RLETest
+} // namespace RLEReference
