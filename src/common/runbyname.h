@@ -29,7 +29,7 @@ LObj::CPtr<IImage> ApplyGaussSmoothing(const IImage* image, double sigma);
 LObj::CPtr<IImage> ApplyMainBinarizer(const IImage* image, const IBinarizationParams* params,
     ICompoundCoordinatesConverter* converters);
 
-// Out-parameter forms used by the later families.
+// Out-parameter forms.
 void ApplyColorityConversionToGray(LObj::CPtr<IImage>& result, const IImage* image, ICompoundCoordinatesConverter* converters);
 void ApplyColorityConversionToRLE(LObj::CPtr<IImage>& result, const IImage* image, unsigned char threshold);
 void ApplyInversion(LObj::CPtr<IImage>& result, const IImage* image, const IRegion* region);

@@ -9,9 +9,8 @@
 // The registry: one line per registered class, in registration order.
 //   ROW(name, class)            a class that exists: registered at load, withdrawn at unload;
 //   ROW(name, class, sentence)  a transformer's row, with what it makes of each colority;
-//   PENDING(name)               a row whose class is not built yet: it keeps its place and registers nothing.
-// A class file ends with TESSEL_REGISTERED_CLASS(CClass) (frame/registration.h); its PENDING row then names the
-// class. The class is Image::C followed by the name less "Image." or "Image.Private.", unless its row says otherwise.
+//   PENDING(name)               a name without a class: the row keeps its place in the order and registers nothing.
+// A class file ends with TESSEL_REGISTERED_CLASS(CClass) (frame/registration.h), and its row names the class.
 // A transformer's sentence is what `tessel help` and `tessel list` show, and a test holds the transformer to it on
 // tiny bitonal, gray and RGB images with its own fresh parameters. It is clauses joined by "; " and ends with a full
 // stop; each colority is named in exactly one clause (bitonal, gray, RGB, listed as "Bitonal, gray and RGB"), and
