@@ -1,7 +1,14 @@
 // Mutated image files (bytes changed, files cut) through every reader: an image or a check, nothing else.
+// Each image decoded is saved again and run through a transformer. The mutations' seed changes from run to
+// run and is printed; TESSEL_FUZZ_SEED=n replays a run.
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
 #include <crt/crt.h>
 #include "imagefile_helpers.h"
+#include "support/testimages.h"
 
 using namespace ImageFileTest;
 
@@ -61,8 +68,37 @@ TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
     corpus.emplace_back("a.pgm", std::vector<uint8_t>(p2.begin(), p2.end()));
     const std::string p3 = "P3 2 1 255 255 0 0 0 128 255\n";
     corpus.emplace_back("a.ppm", std::vector<uint8_t>(p3.begin(), p3.end()));
+    // Layouts saving never makes: directory-first TIFFs in several strips (min-is-white gray and 1-bit, RGB),
+    // 16-bit gray and palette PNGs.
+    std::vector<uint8_t> samples(13 * 7 * 3);
+    for (size_t i = 0; i < samples.size(); i++) {
+        samples[i] = static_cast<uint8_t>(i * 37);
+    }
+    corpus.emplace_back("m.tif", HandMadeTiff(13, 7, 0, 8, 1, std::vector<uint8_t>(samples.begin(), samples.begin() + 91), 150, 2));
+    corpus.emplace_back("n.tif", HandMadeTiff(13, 7, 0, 1, 1, std::vector<uint8_t>(samples.begin(), samples.begin() + 14), 0, 3));
+    corpus.emplace_back("o.tif", HandMadeTiff(13, 7, 2, 8, 3, samples, 200, 4));
+    corpus.emplace_back("m.png", HandMadePng(0, 13, 7, std::vector<uint8_t>(samples.begin(), samples.begin() + 182), 16));
+    std::vector<uint8_t> indices(13 * 7);
+    for (size_t i = 0; i < indices.size(); i++) {
+        indices[i] = static_cast<uint8_t>(i % 16);
+    }
+    corpus.emplace_back("n.png", HandMadePng(3, 13, 7, indices, 8, std::vector<uint8_t>(samples.begin(), samples.begin() + 48)));
+    for (const auto& entry : corpus) {
+        const std::string path = TempPath("fuzzseed-check" + entry.first.substr(entry.first.find('.')));
+        WriteBytes(path, entry.second);
+        ASSERT_NO_THROW(files->LoadImage(Wide(path))) << entry.first << " is a seed that loads";
+    }
 
-    crt_srand(12345);
+    const char* replay = std::getenv("TESSEL_FUZZ_SEED");
+    const unsigned seed = replay != nullptr ? static_cast<unsigned>(std::strtoul(replay, nullptr, 10))
+                                            : static_cast<unsigned>(std::time(nullptr)) ^ (static_cast<unsigned>(getpid()) << 16);
+    std::printf("image-file fuzz seed %u (TESSEL_FUZZ_SEED=%u replays it)\n", seed, seed);
+    RecordProperty("seed", static_cast<int>(seed));
+    crt_srand(seed);
+    const char* const saveExtensions[] = {".pnm", ".png", ".tif", ".jpg"};
+    const LObj::CPtr<Image::IImageTransformer> stretch = TestSupport::Create<Image::IImageTransformer>(L"Image.StretchTransformer");
+    const LObj::CPtr<Image::IStretchParams> half = TestSupport::Create<Image::IStretchParams>(L"Image.StretchParams");
+    half->SetScale(0.5);
     int images = 0, checks = 0;
     const auto started = std::chrono::steady_clock::now();
 #ifndef __SANITIZE_ADDRESS__
@@ -80,13 +116,19 @@ TEST(ImageFileFuzz, MutatedFilesGiveAnImageOrACheck)
                 const CPicture picture = ReadPicture(image.Ptr());
                 ASSERT_EQ(static_cast<size_t>(picture.Width) * picture.Height * picture.Channels(), picture.Data.size());
                 images++;
+                // What was decoded saves, and goes through a transformer.
+                const std::wstring saved = Wide(TempPath(std::string("fuzz-saved") + saveExtensions[i % 4]));
+                files->SaveImage(image.Ptr(), saved);
+                LObj::CPtr<Image::IImage> stretched;
+                stretch->Transform(stretched, image.Ptr(), half.Ptr(), nullptr);
+                ReadPicture(stretched.Ptr());
             } catch (const LObj::CCheckError& e) {
                 const LObj::CUnicodeString name = e.ErrorName();
                 ASSERT_TRUE(name == L"ERR_IMAGE_INVALID_IMAGE_FILE" || name == L"ERR_IMAGE_UNSUPPORTED_IMAGE_FILE_FORMAT")
-                    << e.what();
+                    << entry.first << " mutation " << i << " of seed " << seed << ": " << e.what();
                 checks++;
             } catch (const std::exception& e) {
-                FAIL() << entry.first << " mutation " << i << " threw " << e.what();
+                FAIL() << entry.first << " mutation " << i << " of seed " << seed << " threw " << e.what();
             }
         }
     }

@@ -319,8 +319,11 @@ void FixPngCrcs(std::vector<uint8_t>& png)
 }
 
 std::vector<uint8_t> HandMadeTiff(int width, int height, int photometric, int bitsPerSample, int samplesPerPixel,
-    const std::vector<uint8_t>& data, int xResolution)
+    const std::vector<uint8_t>& data, int xResolution, int rowsPerStrip)
 {
+    const int rows = rowsPerStrip > 0 && rowsPerStrip < height ? rowsPerStrip : height;
+    const uint32_t strips = rows < height ? static_cast<uint32_t>((height + rows - 1) / rows) : 1;
+    const size_t stripBytes = (static_cast<size_t>(width) * bitsPerSample * samplesPerPixel + 7) / 8 * rows;
     struct CEntry {
         uint16_t tag, type;
         uint32_t count, value;
@@ -331,10 +334,10 @@ std::vector<uint8_t> HandMadeTiff(int width, int height, int photometric, int bi
         {258, 3, 1, static_cast<uint32_t>(bitsPerSample)},
         {259, 3, 1, 1},
         {262, 3, 1, static_cast<uint32_t>(photometric)},
-        {273, 4, 1, 0}, // strip offset, set below
+        {273, 4, strips, 0}, // strip offsets, set below
         {277, 3, 1, static_cast<uint32_t>(samplesPerPixel)},
-        {278, 4, 1, static_cast<uint32_t>(height)},
-        {279, 4, 1, static_cast<uint32_t>(data.size())},
+        {278, 4, 1, static_cast<uint32_t>(rows)},
+        {279, 4, strips, static_cast<uint32_t>(data.size())},
     };
     if (xResolution > 0) {
         entries.push_back({282, 5, 1, 0}); // rational, offset set below
@@ -349,8 +352,16 @@ std::vector<uint8_t> HandMadeTiff(int width, int height, int photometric, int bi
     const size_t ifdBytes = 2 + entries.size() * 12 + 4;
     const size_t extra = ifd + ifdBytes;                // bits per sample array (6 bytes), then rationals
     const size_t rationals = extra + 8;
-    const size_t pixels = rationals + 16;
+    // Several strips keep their offsets and byte counts in arrays after the rationals.
+    const size_t offsets = rationals + 16;
+    const size_t counts = offsets + 4 * strips;
+    const size_t pixels = strips == 1 ? offsets : counts + 4 * strips;
     std::vector<uint8_t> t(pixels + data.size(), 0);
+    for (uint32_t k = 0; k < strips && strips > 1; k++) {
+        const size_t begin = std::min(data.size(), k * stripBytes);
+        Put32(t, offsets + 4 * k, static_cast<uint32_t>(pixels + begin));
+        Put32(t, counts + 4 * k, static_cast<uint32_t>(std::min(data.size() - begin, stripBytes)));
+    }
     t[0] = 'I';
     t[1] = 'I';
     Put16(t, 2, 42);
@@ -359,7 +370,9 @@ std::vector<uint8_t> HandMadeTiff(int width, int height, int photometric, int bi
     for (size_t i = 0; i < entries.size(); i++) {
         CEntry e = entries[i];
         if (e.tag == 273) {
-            e.value = static_cast<uint32_t>(pixels);
+            e.value = static_cast<uint32_t>(strips == 1 ? pixels : offsets);
+        } else if (e.tag == 279 && strips > 1) {
+            e.value = static_cast<uint32_t>(counts);
         } else if (e.tag == 258 && e.count == 3) {
             e.value = static_cast<uint32_t>(extra);
             for (int k = 0; k < 3; k++) {

@@ -41,9 +41,10 @@ std::vector<uint8_t> HandMadePng(int colorType, int width, int height, const std
     int bitDepth = 8, const std::vector<uint8_t>& palette = {}, bool interlaced = false);
 // Recomputes every chunk's CRC where the chunk structure is intact.
 void FixPngCrcs(std::vector<uint8_t>& png);
-// An uncompressed little-endian TIFF of one strip with the given photometric, bits and samples.
+// An uncompressed little-endian TIFF, its directory first, with the given photometric, bits and samples, in
+// strips of rowsPerStrip rows (0: one strip).
 std::vector<uint8_t> HandMadeTiff(int width, int height, int photometric, int bitsPerSample, int samplesPerPixel,
-    const std::vector<uint8_t>& data, int xResolution = 0);
+    const std::vector<uint8_t>& data, int xResolution = 0, int rowsPerStrip = 0);
 // The value of a short or long tag of the first directory of a little-endian TIFF, or -1.
 int64_t TiffTag(const std::vector<uint8_t>& tiff, int tag);
 // Sets the value of a one-value short or long tag of the first directory in place.
