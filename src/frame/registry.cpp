@@ -22,7 +22,7 @@
 // parentheses inside; a long row continues on the next line after the class.
 #define TESSEL_REGISTRY_ROWS(ROW, PENDING) \
     ROW(L"Image.AdaptedBinarizationParams", CAdaptedBinarizationParams) \
-    PENDING(L"Image.IAdditiveGaussNoiseParams") \
+    ROW(L"Image.IAdditiveGaussNoiseParams", CAdditiveGaussNoiseParams) \
     PENDING(L"Image.AutoContrastParams") \
     PENDING(L"Image.AutoContrastTransformer") \
     PENDING(L"Image.AutoLevelsParamsCreator") \
@@ -85,8 +85,9 @@
     ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer, \
         "Gray keeps its colority at the same size; bitonal and RGB are refused.") \
     ROW(L"Image.FastMedianTransformerParams", CFastMedianTransformerParams) \
-    PENDING(L"Image.GaborFilteringParams") \
-    PENDING(L"Image.GaborFilteringTransformer") \
+    ROW(L"Image.GaborFilteringParams", CGaborFilteringParams) \
+    ROW(L"Image.GaborFilteringTransformer", CGaborFilteringTransformer, \
+        "Bitonal is returned as it is; gray keeps its colority at the same size; RGB is refused.") \
     ROW(L"Image.GarbageRemovalParams", CGarbageRemovalParams) \
     ROW(L"Image.GarbageRemovalTransformer", CGarbageRemovalTransformer, \
         "Bitonal keeps its colority at the same size; gray and RGB are refused.") \
