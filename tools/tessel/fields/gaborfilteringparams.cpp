@@ -2,8 +2,5 @@
 #include "fieldtable.h"
 #include "igaborfilteringparams.h"
 
-static Host::CParamsClassRegistrar registrar(L"Image.GaborFilteringParams", { L"Image.GaborFilteringTransformer" },
-    { Host::Field("Wavelength", &Image::IGaborFilteringParams::SetWavelength),
-        Host::Field("Angle", &Image::IGaborFilteringParams::SetAngle),
-        Host::Field("Sigma", &Image::IGaborFilteringParams::SetSigma),
-        Host::Field("AspectRatio", &Image::IGaborFilteringParams::SetAspectRatio) });
+TESSEL_HOST_PARAMS(L"Image.GaborFilteringParams", Image::IGaborFilteringParams, (L"Image.GaborFilteringTransformer"),
+    Wavelength, Angle, Sigma, AspectRatio);
