@@ -139,8 +139,9 @@
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     PENDING(L"Image.PixelUpscaler") \
     PENDING(L"Image.PixelUpscalerParams") \
-    PENDING(L"Image.ProjectiveTransformation") \
-    PENDING(L"Image.ProjectiveTransformationParams") \
+    ROW(L"Image.ProjectiveTransformation", CProjectiveTransformationImpl,                                           \
+        "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
+    ROW(L"Image.ProjectiveTransformationParams", CProjectiveTransformationParams) \
     ROW(L"Image.ResolutionAdjustment", CResolutionAdjuster, \
         "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.ResolutionAdjustmentParams", CResolutionAdjustmentParams) \

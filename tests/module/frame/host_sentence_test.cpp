@@ -35,6 +35,7 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.DenoiseTransformer", { { "Profile", "4,2,2" } } },
     { L"Image.PerspectiveRemovalTransformer", { { "TopLeftPoint", "1,1" }, { "TopRightPoint", "12,2" },
         { "BottomLeftPoint", "0,8" }, { "BottomRightPoint", "13,9" }, { "KeepCorners", "true" } } },
+    { L"Image.ProjectiveTransformation", { { "Matrix", "1,0,0.5,0,1,0.5,0,0,1" }, { "TargetSize", "14x10" } } },
     { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
 };
 
