@@ -15,6 +15,7 @@ public:
     int Width = 0;
     int Height = 0;
     int Stride = 0;
+    bool Vector = true; // false: the scalar twin of the 8-pixel road
 
     // H = [1 2 1] along each row, V = [1 2 1] down each column.
     void ComputeSums();
@@ -29,5 +30,8 @@ private:
 // Both steps on one plane; the sums are given back on return.
 void CalculateGradientMagnitudeAndDirection(uint8_t* magnitude, uint8_t* direction, const uint8_t* source,
     int width, int height, int stride);
+// The same with a context whose sums are kept for its next plane (a filter's levels, strip after strip).
+void CalculateGradientMagnitudeAndDirection(CSobelGradient& gradient, uint8_t* magnitude, uint8_t* direction,
+    const uint8_t* source, int width, int height, int stride);
 
 } // namespace Image

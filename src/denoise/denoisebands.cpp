@@ -1,9 +1,11 @@
-// The band rules of the denoise filter; every per-pixel step is integer arithmetic and table look-up.
+// The band rules of the denoise filter; every per-pixel step is integer arithmetic and table look-up. The
+// neighbourhood counts go 16 pixels a step; their scalar twin (vector false) is the reference.
 #include "denoisebands.h"
 #include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstring>
+#include <emmintrin.h>
 #include "idenoiseprofile.h"
 #include "toolset/denoiselookuptables.h"
 
@@ -44,73 +46,212 @@ void BuildThresholdTable(const IDenoiseProfileChannel* channel, int k, double fa
 void CDenoiseBands::Resize(int width, int height)
 {
     const size_t size = static_cast<size_t>(width) * height;
-    for (std::vector<uint8_t>* buffer : { &T1, &T2, &Magnitude, &Direction, &S1, &Coh, &S2, &EdgeMarks, &newDirection, &scratch }) {
+    for (std::vector<uint8_t>* buffer : { &T1, &T2, &Magnitude, &Direction, &S1, &Coh, &S2, &EdgeMarks, &scratch }) {
         buffer->resize(size);
     }
     ParentMask.assign(size / 4 + 1, 0);
     ParentDirection.assign(size, 4);
 }
 
-void CDenoiseBands::MeasureNeighbourhoods(int w, int h, const uint8_t* threshold)
-{
-    const uint8_t* magnitude = Magnitude.data();
-    const uint8_t* direction = Direction.data();
-    for (int y = 0; y < h; ++y) {
-        const int rows[3] = { std::max(y - 1, 0) * w, y * w, std::min(y + 1, h - 1) * w };
-        for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
-            if (magnitude[i] == 0) {
-                S1[i] = Coh[i] = 0;
-                newDirection[i] = 4;
-                continue;
-            }
-            const int columns[3] = { std::max(x - 1, 0), x, std::min(x + 1, w - 1) };
-            int strong = 0;
-            int bins[4] = { 0, 0, 0, 0 };
-            for (int row : rows) {
-                for (int column : columns) {
-                    strong += magnitude[row + column] >= threshold[i] ? 1 : 0;
-                    ++bins[direction[row + column] & 3];
-                }
-            }
-            int dominant = 3;
-            for (int code = 2; code >= 0; --code) {
-                if (bins[code] > bins[dominant]) {
-                    dominant = code;
-                }
-            }
-            S1[i] = static_cast<uint8_t>(11 * strong);
-            Coh[i] = static_cast<uint8_t>(11 * bins[dominant]);
-            newDirection[i] = static_cast<uint8_t>(dominant);
-        }
-    }
-    std::memcpy(Direction.data(), newDirection.data(), static_cast<size_t>(w) * h);
-}
+namespace {
 
-void CDenoiseBands::CountStrongNeighbours(int w, int h, const uint8_t* reference)
+// A level's rows with one repeated pixel each side, so that the 3 x 3 neighbourhoods need no border test:
+// the neighbours of x are at x, x + 1 and x + 2 of the padded rows above, at and below (rows clamped).
+void PadRows(const uint8_t* plane, int w, int h, std::vector<uint8_t>& padded)
 {
-    const uint8_t* magnitude = Magnitude.data();
+    const size_t pw = static_cast<size_t>(w) + 2;
+    padded.resize(pw * h);
     for (int y = 0; y < h; ++y) {
-        const int rows[3] = { std::max(y - 1, 0) * w, y * w, std::min(y + 1, h - 1) * w };
-        for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
-            if (magnitude[i] == 0) {
-                S2[i] = 0;
-                continue;
-            }
-            const int columns[3] = { std::max(x - 1, 0), x, std::min(x + 1, w - 1) };
-            int strong = 0;
-            for (int row : rows) {
-                for (int column : columns) {
-                    strong += magnitude[row + column] >= reference[i] ? 1 : 0;
-                }
-            }
-            S2[i] = static_cast<uint8_t>(11 * strong);
-        }
+        uint8_t* row = padded.data() + y * pw;
+        const uint8_t* source = plane + static_cast<size_t>(y) * w;
+        row[0] = source[0];
+        std::memcpy(row + 1, source, w);
+        row[w + 1] = source[w - 1];
     }
 }
 
-void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes)
+struct CRows {
+    const uint8_t* M[3]; // padded magnitude rows above, at, below
+    const uint8_t* D[3]; // padded direction rows
+};
+
+CRows RowsAt(const std::vector<uint8_t>& magnitude, const std::vector<uint8_t>& direction, int y, int w, int h)
+{
+    const size_t pw = static_cast<size_t>(w) + 2;
+    const size_t at[3] = { std::max(y - 1, 0) * pw, y * pw, std::min(y + 1, h - 1) * pw };
+    CRows rows;
+    for (int r = 0; r < 3; ++r) {
+        rows.M[r] = magnitude.data() + at[r];
+        rows.D[r] = direction.data() + at[r];
+    }
+    return rows;
+}
+
+// One pixel: neighbours at or above t; the dominant code (ties to the higher) and its count.
+inline void NeighbourhoodAt(const CRows& rows, int x, int t, int& strong, int& dominant, int& count)
+{
+    int bins[4] = { 0, 0, 0, 0 };
+    strong = 0;
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            strong += rows.M[r][x + k] >= t ? 1 : 0;
+            ++bins[rows.D[r][x + k] & 3];
+        }
+    }
+    dominant = 3;
+    for (int code = 2; code >= 0; --code) {
+        if (bins[code] > bins[dominant]) {
+            dominant = code;
+        }
+    }
+    count = bins[dominant];
+}
+
+inline int StrongAt(const CRows& rows, int x, int t)
+{
+    int strong = 0;
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            strong += rows.M[r][x + k] >= t ? 1 : 0;
+        }
+    }
+    return strong;
+}
+
+inline __m128i Times11(__m128i n)
+{
+    const __m128i two = _mm_add_epi8(n, n);
+    const __m128i eight = _mm_add_epi8(_mm_add_epi8(two, two), _mm_add_epi8(two, two));
+    return _mm_add_epi8(_mm_add_epi8(eight, two), n);
+}
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// 16 pixels from x: the count of neighbours at or above t (0..9 per byte).
+inline __m128i StrongVector(const CRows& rows, int x, __m128i t)
+{
+    __m128i strong = _mm_setzero_si128();
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.M[r] + x + k));
+            strong = _mm_sub_epi8(strong, _mm_cmpeq_epi8(_mm_max_epu8(m, t), m));
+        }
+    }
+    return strong;
+}
+
+} // namespace
+
+void CDenoiseBands::PadPlanes(int w, int h)
+{
+    PadRows(Magnitude.data(), w, h, paddedMagnitude);
+    PadRows(Direction.data(), w, h, paddedDirection);
+}
+
+void CDenoiseBands::MeasureNeighbourhoods(int w, int h, const uint8_t* threshold, bool vector)
+{
+    PadPlanes(w, h);
+    const __m128i codes[4] = { _mm_set1_epi8(0), _mm_set1_epi8(1), _mm_set1_epi8(2), _mm_set1_epi8(3) };
+    const __m128i none = _mm_set1_epi8(4);
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y < h; ++y) {
+        const CRows rows = RowsAt(paddedMagnitude, paddedDirection, y, w, h);
+        const size_t offset = static_cast<size_t>(y) * w;
+        const uint8_t* t = threshold + offset;
+        uint8_t* s1 = S1.data() + offset;
+        uint8_t* coh = Coh.data() + offset;
+        uint8_t* direction = Direction.data() + offset;
+        int x = 0;
+        for (; vector && x + 16 <= w; x += 16) {
+            const __m128i strong = StrongVector(rows, x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x)));
+            __m128i bins[4] = { zero, zero, zero, zero };
+            for (int r = 0; r < 3; ++r) {
+                for (int k = 0; k < 3; ++k) {
+                    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.D[r] + x + k));
+                    for (int c = 0; c < 4; ++c) {
+                        bins[c] = _mm_sub_epi8(bins[c], _mm_cmpeq_epi8(d, codes[c]));
+                    }
+                }
+            }
+            __m128i best = bins[3];
+            __m128i code = codes[3];
+            for (int c = 2; c >= 0; --c) {
+                const __m128i above = _mm_cmpgt_epi8(bins[c], best);
+                best = Select(above, bins[c], best);
+                code = Select(above, codes[c], code);
+            }
+            const __m128i flat = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.M[1] + x + 1)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s1 + x), _mm_andnot_si128(flat, Times11(strong)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(coh + x), _mm_andnot_si128(flat, Times11(best)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(direction + x), Select(flat, none, code));
+        }
+        for (; x < w; ++x) {
+            if (rows.M[1][x + 1] == 0) {
+                s1[x] = coh[x] = 0;
+                direction[x] = 4;
+                continue;
+            }
+            int strong = 0, dominant = 0, count = 0;
+            NeighbourhoodAt(rows, x, t[x], strong, dominant, count);
+            s1[x] = static_cast<uint8_t>(11 * strong);
+            coh[x] = static_cast<uint8_t>(11 * count);
+            direction[x] = static_cast<uint8_t>(dominant);
+        }
+    }
+}
+
+void CDenoiseBands::CountStrongNeighbours(int w, int h, const uint8_t* reference, bool vector)
+{
+    PadRows(Magnitude.data(), w, h, paddedMagnitude);
+    const __m128i zero = _mm_setzero_si128();
+    for (int y = 0; y < h; ++y) {
+        const CRows rows = RowsAt(paddedMagnitude, paddedMagnitude, y, w, h);
+        const size_t offset = static_cast<size_t>(y) * w;
+        const uint8_t* t = reference + offset;
+        uint8_t* s2 = S2.data() + offset;
+        int x = 0;
+        for (; vector && x + 16 <= w; x += 16) {
+            const __m128i strong = StrongVector(rows, x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + x)));
+            const __m128i flat = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.M[1] + x + 1)), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s2 + x), _mm_andnot_si128(flat, Times11(strong)));
+        }
+        for (; x < w; ++x) {
+            s2[x] = rows.M[1][x + 1] == 0 ? 0 : static_cast<uint8_t>(11 * StrongAt(rows, x, t[x]));
+        }
+    }
+}
+
+namespace {
+
+inline __m128i Load8(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
+// 8 inner pixels of a row: the mean of each with its two neighbours along its code; floor(s / 3) for s up to 765
+// is (s * 43691) >> 17.
+inline void SmoothEight(const uint8_t* up, const uint8_t* row, const uint8_t* down, const uint8_t* direction, uint8_t* out)
+{
+    const __m128i centre = Load8(row);
+    const __m128i code = Load8(direction);
+    const __m128i sums[4] = { _mm_add_epi16(Load8(up), Load8(down)), _mm_add_epi16(Load8(up + 1), Load8(down - 1)),
+        _mm_add_epi16(Load8(row - 1), Load8(row + 1)), _mm_add_epi16(Load8(down + 1), Load8(up - 1)) };
+    __m128i sum = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+        sum = _mm_or_si128(sum, _mm_and_si128(_mm_cmpeq_epi16(code, _mm_set1_epi16(static_cast<int16_t>(c))), sums[c]));
+    }
+    const __m128i mean = _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(sum, centre), _mm_set1_epi16(static_cast<int16_t>(43691))), 1);
+    const __m128i still = _mm_cmpgt_epi16(code, _mm_set1_epi16(3));
+    const __m128i result = _mm_or_si128(_mm_and_si128(still, centre), _mm_andnot_si128(still, mean));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(result, result));
+}
+
+} // namespace
+
+void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes, bool vector)
 {
     const uint8_t* third = CDenoiseLookupTables::Instance().DivisionByThree();
     const uint8_t* direction = Direction.data();
@@ -119,7 +260,7 @@ void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes)
         for (int y = 0; y < h; ++y) {
             // On the first and last rows the vertical step is 0, on the first and last columns the horizontal.
             const int dy = y == 0 || y == h - 1 ? 0 : w;
-            for (int x = 0; x < w; ++x) {
+            auto pixel = [&](int x) {
                 const int dx = x == 0 || x == w - 1 ? 0 : 1;
                 const int i = y * w + x;
                 int a = 0, b = 0;
@@ -128,9 +269,20 @@ void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes)
                 case 1: a = dx - dy; b = dy - dx; break;
                 case 2: a = -dx; b = dx; break;
                 case 3: a = dx + dy; b = -dx - dy; break;
-                default: out[i] = band[i]; continue;
+                default: out[i] = band[i]; return;
                 }
                 out[i] = third[band[i] + band[i + a] + band[i + b]];
+            };
+            int x = 0;
+            if (vector && dy != 0 && w >= 10) {
+                pixel(0);
+                const size_t i = static_cast<size_t>(y) * w;
+                for (x = 1; x + 8 <= w - 1; x += 8) {
+                    SmoothEight(band + i - w + x, band + i + x, band + i + w + x, direction + i + x, out + i + x);
+                }
+            }
+            for (; x < w; ++x) {
+                pixel(x);
             }
         }
         std::memcpy(band, out, static_cast<size_t>(w) * h);

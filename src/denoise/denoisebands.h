@@ -24,11 +24,12 @@ public:
     // 3 x 3 neighbourhoods, clamped to the level: S1 = 11 x count of magnitudes >= threshold[i], Coh = 11 x count
     // of the dominant direction (ties to the higher code); the dominant code replaces the direction, 4 where the
     // magnitude is 0.
-    void MeasureNeighbourhoods(int w, int h, const uint8_t* threshold);
+    // vector false: the scalar twin of the 16-pixel road, the same bytes.
+    void MeasureNeighbourhoods(int w, int h, const uint8_t* threshold, bool vector = true);
     // S2 = 11 x count of 3 x 3 neighbours with magnitude >= reference[i], where the magnitude is not 0.
-    void CountStrongNeighbours(int w, int h, const uint8_t* reference);
+    void CountStrongNeighbours(int w, int h, const uint8_t* reference, bool vector = true);
     // Passes of the mean of each pixel and its two neighbours along its direction code (4: unchanged).
-    void SmoothAlongEdges(uint8_t* band, int w, int h, int passes);
+    void SmoothAlongEdges(uint8_t* band, int w, int h, int passes, bool vector = true);
 
     // The luma rules of level k over band (thresholds T1 and T2 filled, gradient of the level's Gaussian image
     // in Magnitude and Direction); the directions become the parent directions of the next level.
@@ -43,7 +44,9 @@ public:
     std::vector<uint8_t> ParentMask, ParentDirection, EdgeMarks;
 
 private:
-    std::vector<uint8_t> newDirection, scratch;
+    void PadPlanes(int w, int h);
+
+    std::vector<uint8_t> paddedMagnitude, paddedDirection, scratch;
 };
 
 } // namespace Image

@@ -212,7 +212,7 @@ void CDenoiseFilter::DenoiseLumaStrip(std::vector<uint8_t>& strip)
         const CPyramidLevel& level = pyramid.Level(k);
         const double divisor = params->GetLumaGradientDivisor(k);
         BuildThresholdMaps(k, 0, params->GetLumaThresholdFactor(k), divisor, true);
-        CalculateGradientMagnitudeAndDirection(bands.Magnitude.data(), bands.Direction.data(), level.Bytes,
+        CalculateGradientMagnitudeAndDirection(gradient, bands.Magnitude.data(), bands.Direction.data(), level.Bytes,
             level.Width, level.Height, level.Width);
         bands.DenoiseLumaBand(k, level.Width, level.Height, band.data(), params->GetLumaStructureThreshold(k),
             divisor, params->GetLumaSmoothingPasses(k), edgeDensityLimit, edgeStrengthLimit);
@@ -231,7 +231,7 @@ void CDenoiseFilter::DenoiseChromaStrip(std::vector<uint8_t>& strip, int channel
         GetPyramidDetailBand(pyramid, band, k, work);
         const CPyramidLevel& level = pyramid.Level(k);
         BuildThresholdMaps(k, channel, params->GetChromaThresholdFactor(k), 1.0, false);
-        CalculateGradientMagnitudeAndDirection(bands.Magnitude.data(), bands.Direction.data(), level.Bytes,
+        CalculateGradientMagnitudeAndDirection(gradient, bands.Magnitude.data(), bands.Direction.data(), level.Bytes,
             level.Width, level.Height, level.Width);
         bands.DenoiseChromaBand(level.Width, level.Height, band.data(), params->GetChromaStructureThreshold(k));
         AddBand(k);

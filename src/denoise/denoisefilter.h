@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "algorithms/sobelgradient.h"
 #include "denoisebands.h"
 #include "denoisecolortransforms.h"
 #include "idenoisefilterparams.h"
@@ -56,6 +57,7 @@ private:
     std::vector<uint8_t> saved[3];
     std::vector<uint8_t> work, band;
     CDenoiseBands bands;
+    CSobelGradient gradient;
 };
 
 } // namespace Image

@@ -170,7 +170,7 @@ void CDenoiseMeasureModule::CollectBlockStatistics()
     }
     for (int y0 = 0; y0 < height - BlockSide; y0 += BlockSide) {
         LoadLumaStrip(y0);
-        CalculateGradientMagnitudeAndDirection(stripMagnitude.data(), stripDirection.data(), stripY.data(),
+        CalculateGradientMagnitudeAndDirection(gradient, stripMagnitude.data(), stripDirection.data(), stripY.data(),
             paddedWidth, BlockSide, paddedWidth);
         for (int x0 = 0; x0 < paddedWidth; x0 += BlockSide) {
             double sigma = 0.0, mean = 0.0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "algorithms/sobelgradient.h"
 #include "idenoisemeasure.h"
 
 namespace Image {
@@ -64,6 +65,7 @@ private:
     int64_t histogram[256] = {};
     uint8_t valueTable[256] = {};
     CCandidate candidates[BandCount];
+    CSobelGradient gradient;
 };
 
 } // namespace Image

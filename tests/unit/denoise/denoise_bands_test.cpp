@@ -2,6 +2,7 @@
 // coring branches, smoothing along each direction code, the chroma coring, and the threshold tables.
 #include <cmath>
 #include <limits>
+#include <random>
 #include <gtest/gtest.h>
 #include "denoise/denoisebands.h"
 #include "denoise/denoiseprofilechannel.h"
@@ -192,6 +193,50 @@ TEST_F(DenoiseBands, ThresholdTablesTakeTheLowByte)
     EXPECT_EQ(Image::LowByteOfTruncation(256.9), 0);
     EXPECT_EQ(Image::FloorOfLimit(std::numeric_limits<double>::quiet_NaN()), 0);
     EXPECT_EQ(Image::FloorOfLimit(1e300), std::numeric_limits<int>::max());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DenoiseBandsRoads, VectorNeighbourhoodsAreTheScalarTwinsBytes)
+{
+    Image::CDenoiseLookupTables::Instance().Build();
+    std::mt19937 random(5);
+    const int sizes[][2] = { { 1, 1 }, { 15, 3 }, { 16, 2 }, { 17, 9 }, { 40, 40 }, { 100, 7 } };
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        const size_t n = static_cast<size_t>(w) * h;
+        std::vector<uint8_t> magnitude(n), direction(n), threshold(n);
+        for (size_t i = 0; i < n; ++i) {
+            magnitude[i] = static_cast<uint8_t>(random() % 4 == 0 ? 0 : random() % 100);
+            direction[i] = static_cast<uint8_t>(random() % 4);
+            threshold[i] = static_cast<uint8_t>(random() % 120);
+        }
+        CDenoiseBands roads[2];
+        for (int road = 0; road < 2; ++road) {
+            roads[road].Resize(w, h);
+            roads[road].Magnitude = magnitude;
+            roads[road].Direction = direction;
+            roads[road].CountStrongNeighbours(w, h, threshold.data(), road == 1);
+            roads[road].MeasureNeighbourhoods(w, h, threshold.data(), road == 1);
+        }
+        EXPECT_EQ(roads[0].S1, roads[1].S1);
+        EXPECT_EQ(roads[0].S2, roads[1].S2);
+        EXPECT_EQ(roads[0].Coh, roads[1].Coh);
+        EXPECT_EQ(roads[0].Direction, roads[1].Direction);
+        // Smoothing over the new directions (0..4), three passes.
+        std::vector<uint8_t> band[2];
+        for (int road = 0; road < 2; ++road) {
+            band[road].resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                band[road][i] = static_cast<uint8_t>((i * 37 + (i / 3) * 101) % 256);
+            }
+            roads[road].SmoothAlongEdges(band[road].data(), w, h, 3, road == 1);
+        }
+        EXPECT_EQ(band[0], band[1]);
+    }
 }
 
 } // namespace

@@ -263,3 +263,38 @@ TEST_F(DenoisePyramid, TwoThreadsGiveTheSerialBytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DenoiseGradientRoads, VectorGradientIsTheScalarTwinsBytes)
+{
+    // Every (gx, gy) pair reached: planes of random values, steps of 255 and flat runs, widths about the step.
+    std::mt19937 random(9);
+    for (int w : { 9, 10, 11, 17, 18, 64, 129 }) {
+        const int h = 12;
+        std::vector<uint8_t> source(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < source.size(); ++i) {
+            const int kind = static_cast<int>(random() % 3);
+            source[i] = static_cast<uint8_t>(kind == 0 ? random() % 256 : (kind == 1 ? 255 * (random() % 2) : 128));
+        }
+        std::vector<uint8_t> magnitude[2], direction[2];
+        for (int road = 0; road < 2; ++road) {
+            magnitude[road].assign(source.size(), 0);
+            direction[road].assign(source.size(), 0);
+            Image::CSobelGradient gradient;
+            gradient.Magnitude = magnitude[road].data();
+            gradient.Direction = direction[road].data();
+            gradient.Source = source.data();
+            gradient.Width = w;
+            gradient.Height = h;
+            gradient.Stride = w;
+            gradient.Vector = road == 1;
+            gradient.ComputeSums();
+            gradient.ComputeMagnitudeAndDirection();
+        }
+        EXPECT_EQ(magnitude[0], magnitude[1]) << w;
+        EXPECT_EQ(direction[0], direction[1]) << w;
+    }
+}
+
+} // namespace
