@@ -176,6 +176,11 @@ CPyramidLevel::CPyramidLevel(const uint8_t* source, int width, int height) :
 void CPyramidDecomposition::Build(int count, const uint8_t* source, int width, int height,
     std::vector<uint8_t>* workBuffer)
 {
+    // The level copies' storage serves the next decomposition, coarsest last, so that strip after strip
+    // allocates nothing.
+    for (int i = levels.Size() - 1; i >= 0; --i) {
+        spare.push_back(std::move(levels[i]->Owned));
+    }
     levels.DeleteAll();
     level0.Width = width;
     level0.Height = height;
@@ -200,7 +205,16 @@ void CPyramidDecomposition::Decompose(int count)
         PyramidReduce(work->data(), w, h);
         w /= 2;
         h /= 2;
-        levels.Add(new CPyramidLevel(work->data(), w, h));
+        CPyramidLevel* level = new CPyramidLevel();
+        if (!spare.empty()) {
+            level->Owned = std::move(spare.back());
+            spare.pop_back();
+        }
+        level->Width = w;
+        level->Height = h;
+        level->Owned.assign(work->data(), work->data() + static_cast<size_t>(w) * h);
+        level->Bytes = level->Owned.data();
+        levels.Add(level);
     }
 }
 

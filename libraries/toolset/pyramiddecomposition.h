@@ -46,6 +46,7 @@ private:
     LObj::CPointerArray<CPyramidLevel> levels; // levels 1 and up
     std::vector<uint8_t>* work = nullptr;
     std::vector<uint8_t> ownWork;
+    std::vector<std::vector<uint8_t>> spare;
 };
 
 // The detail of level k against the expansion of the coarser image in work, biased by 127: work (at least

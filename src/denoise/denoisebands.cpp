@@ -290,23 +290,32 @@ void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes, bo
 }
 
 void CDenoiseBands::DenoiseLumaBand(int k, int w, int h, uint8_t* band, double structure, double divisor, int passes,
-    int edgeDensityLimit, int edgeStrengthLimit)
+    int edgeDensityLimit, int edgeStrengthLimit, bool vector)
 {
     const size_t size = static_cast<size_t>(w) * h;
     if (k > 0) {
         std::memset(EdgeMarks.data(), 0, size);
     }
-    CountStrongNeighbours(w, h, T2.data());
-    MeasureNeighbourhoods(w, h, T1.data());
+    CountStrongNeighbours(w, h, T2.data(), vector);
+    MeasureNeighbourhoods(w, h, T1.data(), vector);
     const int p0 = FloorOfLimit(structure * 10000.0);
     const int q0 = divisor != 0.0 ? FloorOfLimit(structure / divisor * 10000.0) : 0;
     const uint8_t* distance = CDenoiseLookupTables::Instance().DistanceFrom127();
     const int parentWidth = w / 2;
+    // The limits as 16-bit lanes: products reach 99 x 99 and counts 99, so a limit beyond is the same
+    // limit clamped just past them.
+    auto lane = [](int limit, int top) { return _mm_set1_epi16(static_cast<int16_t>(std::min(std::max(limit, 0), top + 1))); };
+    const __m128i p0s = lane(p0, 9801), q0s = lane(q0, 9801), strengthLimit = lane(edgeStrengthLimit, 9801);
+    const __m128i densityLimit = _mm_set1_epi16(static_cast<int16_t>(std::min(std::max(edgeDensityLimit, -1), 99)));
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(127), none = _mm_set1_epi16(4);
+    const __m128i mark = _mm_set1_epi16(k > 0 ? 1 : 0);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int i = y * w + x;
+        const size_t row = static_cast<size_t>(y) * w;
+        const size_t parentRow = static_cast<size_t>(y / 2) * parentWidth;
+        auto pixel = [&](int x) {
+            const size_t i = row + x;
             const int p = S1[i] * Coh[i];
-            const int j = x / 2 + (y / 2) * parentWidth;
+            const size_t j = x / 2 + parentRow;
             if (p >= p0) {
                 if (k > 0) {
                     EdgeMarks[i] = 1;
@@ -322,11 +331,45 @@ void CDenoiseBands::DenoiseLumaBand(int k, int w, int h, uint8_t* band, double s
                     Direction[i] = 4;
                 }
             }
+        };
+        int x = 0;
+        for (; vector && w % 2 == 0 && x + 8 <= w; x += 8) {
+            const size_t i = row + x;
+            const size_t j = x / 2 + parentRow;
+            const __m128i s1 = Load8(&S1[i]), coh = Load8(&Coh[i]), s2 = Load8(&S2[i]), t1 = Load8(&T1[i]);
+            const __m128i d = Load8(band + i), dir = Load8(&Direction[i]);
+            int32_t parents = 0, parentCodes = 0;
+            std::memcpy(&parents, &ParentMask[j], 4);
+            std::memcpy(&parentCodes, &ParentDirection[j], 4);
+            const __m128i pm = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(parents), _mm_cvtsi32_si128(parents)), zero);
+            const __m128i pd = _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(parentCodes), _mm_cvtsi32_si128(parentCodes)), zero);
+            const __m128i p = _mm_mullo_epi16(s1, coh);
+            const __m128i edge = _mm_andnot_si128(_mm_cmpgt_epi16(p0s, p), _mm_set1_epi16(-1));
+            const __m128i loseDirection = _mm_and_si128(edge,
+                _mm_and_si128(_mm_cmpgt_epi16(strengthLimit, p), _mm_cmpgt_epi16(s1, densityLimit)));
+            const __m128i dist = _mm_sub_epi16(_mm_max_epi16(d, bias), _mm_min_epi16(d, bias));
+            const __m128i small = _mm_andnot_si128(edge, _mm_cmpgt_epi16(t1, dist));
+            const __m128i supported = _mm_andnot_si128(_mm_cmpeq_epi16(pm, zero),
+                _mm_andnot_si128(_mm_cmpgt_epi16(q0s, _mm_mullo_epi16(s2, coh)), _mm_set1_epi16(-1)));
+            const __m128i keep = _mm_and_si128(small, supported);
+            const __m128i core = _mm_andnot_si128(supported, small);
+            __m128i newDirection = Select(keep, pd, dir);
+            newDirection = Select(_mm_or_si128(loseDirection, core), none, newDirection);
+            const __m128i newBand = Select(core, bias, d);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&Direction[i]), _mm_packus_epi16(newDirection, newDirection));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(band + i), _mm_packus_epi16(newBand, newBand));
+            if (k > 0) {
+                const __m128i marks = _mm_and_si128(edge, mark);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&EdgeMarks[i]), _mm_packus_epi16(marks, marks));
+            }
+        }
+        for (; x < w; ++x) {
+            pixel(x);
         }
     }
     std::memcpy(ParentDirection.data(), Direction.data(), size);
     if (passes > 0) {
-        SmoothAlongEdges(band, w, h, passes);
+        SmoothAlongEdges(band, w, h, passes, vector);
     }
 }
 

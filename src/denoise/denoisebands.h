@@ -34,7 +34,7 @@ public:
     // The luma rules of level k over band (thresholds T1 and T2 filled, gradient of the level's Gaussian image
     // in Magnitude and Direction); the directions become the parent directions of the next level.
     void DenoiseLumaBand(int k, int w, int h, uint8_t* band, double structure, double divisor, int passes,
-        int edgeDensityLimit, int edgeStrengthLimit);
+        int edgeDensityLimit, int edgeStrengthLimit, bool vector = true);
     // After the luma band of level k > 0: where its detail stays and it is edge structure.
     void UpdateParentMask(const uint8_t* band, int w, int h);
     // The chroma rule over band (threshold in T1, gradient filled).

@@ -236,6 +236,28 @@ TEST(DenoiseBandsRoads, VectorNeighbourhoodsAreTheScalarTwinsBytes)
             roads[road].SmoothAlongEdges(band[road].data(), w, h, 3, road == 1);
         }
         EXPECT_EQ(band[0], band[1]);
+        // The luma rules over random thresholds, parents and details, at levels 1 and 0.
+        for (int k : { 1, 0 }) {
+            for (int road = 0; road < 2; ++road) {
+                std::mt19937 same(k + 77);
+                CDenoiseBands& b = roads[road];
+                b.Magnitude = magnitude;
+                b.Direction = direction;
+                for (size_t i = 0; i < n; ++i) {
+                    b.T1[i] = static_cast<uint8_t>(same() % 30);
+                    b.T2[i] = static_cast<uint8_t>(same() % 60);
+                    band[road][i] = static_cast<uint8_t>(127 + static_cast<int>(same() % 61) - 30);
+                }
+                for (size_t i = 0; i < b.ParentMask.size(); ++i) {
+                    b.ParentMask[i] = same() % 2 ? 255 : 0;
+                    b.ParentDirection[i] = static_cast<uint8_t>(same() % 5);
+                }
+                b.DenoiseLumaBand(k, w, h, band[road].data(), 0.3, 1.3, 2, 80, 7000, road == 1);
+            }
+            EXPECT_EQ(band[0], band[1]);
+            EXPECT_EQ(roads[0].Direction, roads[1].Direction);
+            EXPECT_EQ(roads[0].EdgeMarks, roads[1].EdgeMarks);
+        }
     }
 }
 
