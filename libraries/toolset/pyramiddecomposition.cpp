@@ -3,6 +3,7 @@
 #include "pyramiddecomposition.h"
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <loamobj/errors.h>
 #include "denoiselookuptables.h"
 
@@ -25,22 +26,95 @@ const uint8_t* OffsetRun(const uint8_t* table, int index, int count, std::vector
     return spill.data();
 }
 
-// s[-2] .. s[2 * count]: the centre of output k is s[2k].
+inline __m128i Widen8(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+}
+
+inline __m128i Load16(const uint8_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// s[-2] .. s[2 * count + 3] readable: the centre of output k is s[2k]. Eight outputs a step: the 16-bit lanes of
+// the line from s[2k - 2], s[2k] and s[2k + 2] hold the even samples low and the odd ones high.
 void ReduceSamples(const uint8_t* s, uint8_t* out, int count, const uint8_t* r)
 {
-    for (int k = 0; k < count; ++k) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    int k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m128i a = Load16(s + 2 * k - 2), b = Load16(s + 2 * k), c = Load16(s + 2 * k + 2);
+        const __m128i odd = _mm_add_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        const __m128i centre = _mm_and_si128(b, low);
+        __m128i sum = _mm_add_epi16(_mm_and_si128(a, low), _mm_and_si128(c, low));
+        sum = _mm_add_epi16(sum, _mm_slli_epi16(odd, 3));
+        sum = _mm_add_epi16(sum, _mm_sub_epi16(_mm_slli_epi16(centre, 4), _mm_add_epi16(centre, centre)));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, Widen8(r + k)), 5);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(sum, sum));
+    }
+    for (; k < count; ++k) {
         const uint8_t* c = s + 2 * k;
         out[k] = static_cast<uint8_t>((c[-2] + 8 * (c[-1] + c[1]) + 14 * c[0] + c[2] + r[k]) >> 5);
     }
 }
 
-// s[-1] .. s[m]: outputs 2j and 2j + 1 from s[j - 1], s[j], s[j + 1].
+// s[-1] .. s[m]: outputs 2j and 2j + 1 from s[j - 1], s[j], s[j + 1]; eight j a step, written interleaved.
 void ExpandSamples(const uint8_t* s, uint8_t* out, int m, const uint8_t* r)
 {
-    for (int j = 0; j < m; ++j) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    int j = 0;
+    for (; j + 8 <= m; j += 8) {
+        const __m128i before = Widen8(s + j - 1), centre = Widen8(s + j), after = Widen8(s + j + 1);
+        const __m128i offsets = Load16(r + 2 * j);
+        __m128i even = _mm_add_epi16(_mm_add_epi16(before, after), _mm_sub_epi16(_mm_slli_epi16(centre, 4), _mm_add_epi16(centre, centre)));
+        even = _mm_srli_epi16(_mm_add_epi16(even, _mm_and_si128(offsets, low)), 4);
+        const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(centre, after), 3), _mm_srli_epi16(offsets, 8)), 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j), _mm_or_si128(even, _mm_slli_epi16(odd, 8)));
+    }
+    for (; j < m; ++j) {
         out[2 * j] = static_cast<uint8_t>((s[j - 1] + 14 * s[j] + s[j + 1] + r[2 * j]) >> 4);
         out[2 * j + 1] = static_cast<uint8_t>((8 * (s[j] + s[j + 1]) + r[2 * j + 1]) >> 4);
     }
+}
+
+// Sixteen columns a step of the column passes, in 16-bit lanes.
+inline void ColumnReduce16(const uint8_t* const r[5], const uint8_t* offsets, uint8_t* out, int x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i v[5];
+    for (int t = 0; t < 5; ++t) {
+        v[t] = Load16(r[t] + x);
+    }
+    __m128i result[2];
+    for (int half = 0; half < 2; ++half) {
+        __m128i w[5];
+        for (int t = 0; t < 5; ++t) {
+            w[t] = half == 0 ? _mm_unpacklo_epi8(v[t], zero) : _mm_unpackhi_epi8(v[t], zero);
+        }
+        const __m128i off = half == 0 ? _mm_unpacklo_epi8(Load16(offsets + x), zero) : _mm_unpackhi_epi8(Load16(offsets + x), zero);
+        __m128i sum = _mm_add_epi16(_mm_add_epi16(w[0], w[4]), _mm_slli_epi16(_mm_add_epi16(w[1], w[3]), 3));
+        sum = _mm_add_epi16(sum, _mm_sub_epi16(_mm_slli_epi16(w[2], 4), _mm_add_epi16(w[2], w[2])));
+        result[half] = _mm_srli_epi16(_mm_add_epi16(sum, off), 5);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(result[0], result[1]));
+}
+
+inline void ColumnExpand16(const uint8_t* prev, const uint8_t* cur, const uint8_t* next, const uint8_t* offEven,
+    const uint8_t* offOdd, uint8_t* even, uint8_t* odd, int x)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p = Load16(prev + x), c = Load16(cur + x), n = Load16(next + x);
+    const __m128i oe = Load16(offEven + x), oo = Load16(offOdd + x);
+    __m128i e[2], o[2];
+    for (int half = 0; half < 2; ++half) {
+        auto widen = [&](__m128i v) { return half == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
+        const __m128i pw = widen(p), cw = widen(c), nw = widen(n);
+        const __m128i fourteen = _mm_sub_epi16(_mm_slli_epi16(cw, 4), _mm_add_epi16(cw, cw));
+        e[half] = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(pw, nw), fourteen), widen(oe)), 4);
+        o[half] = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(cw, nw), 3), widen(oo)), 4);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(even + x), _mm_packus_epi16(e[0], e[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + x), _mm_packus_epi16(o[0], o[1]));
 }
 
 // The mirror without repeating the edge sample, clamped to the line where it is too short to mirror.
@@ -121,7 +195,11 @@ void PyramidReduce(uint8_t* plane, int width, int height)
             offsets[x] = t32[(starts[x] + i) & offsetMask];
         }
         uint8_t* out = i < 2 ? first.data() + i * half : plane + static_cast<size_t>(i) * half;
-        for (int x = 0; x < half; ++x) {
+        int x = 0;
+        for (; x + 16 <= half; x += 16) {
+            ColumnReduce16(r, offsets.data(), out, x);
+        }
+        for (; x < half; ++x) {
             out[x] = static_cast<uint8_t>(
                 (r[0][x] + 8 * (r[1][x] + r[3][x]) + 14 * r[2][x] + r[4][x] + offsets[x]) >> 5);
         }
@@ -154,7 +232,11 @@ void PyramidExpand(uint8_t* plane, int width, int height)
             offEven[x] = t16[(starts[x] + 2 * j) & offsetMask];
             offOdd[x] = t16[(starts[x] + 2 * j + 1) & offsetMask];
         }
-        for (int x = 0; x < half; ++x) {
+        int x = 0;
+        for (; x + 16 <= half; x += 16) {
+            ColumnExpand16(prev, cur, next, offEven.data(), offOdd.data(), even.data(), odd.data(), x);
+        }
+        for (; x < half; ++x) {
             even[x] = static_cast<uint8_t>((prev[x] + 14 * cur[x] + next[x] + offEven[x]) >> 4);
             odd[x] = static_cast<uint8_t>((8 * (cur[x] + next[x]) + offOdd[x]) >> 4);
         }
@@ -243,7 +325,15 @@ void GetPyramidDetailBand(const CPyramidDecomposition& pyramid, std::vector<uint
     const uint8_t* bytes = level.Bytes;
     const uint8_t* expanded = work.data();
     uint8_t* out = band.data();
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(127);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = Load16(bytes + i), b = Load16(expanded + i);
+        const __m128i lo = _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), bias);
+        const __m128i hi = _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < size; ++i) {
         out[i] = static_cast<uint8_t>(std::min(std::max(bytes[i] - expanded[i] + 127, 0), 255));
     }
 }
