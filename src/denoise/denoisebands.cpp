@@ -49,7 +49,8 @@ void CDenoiseBands::Resize(int width, int height)
     for (std::vector<uint8_t>* buffer : { &T1, &T2, &Magnitude, &Direction, &S1, &Coh, &S2, &EdgeMarks, &scratch }) {
         buffer->resize(size);
     }
-    ParentMask.assign(size / 4 + 1, 0);
+    // A pixel's parent is (x / 2, y / 2) on a level of (width / 2) columns; odd sides reach one row or column past it.
+    ParentMask.assign(static_cast<size_t>(width / 2 + 1) * ((height + 1) / 2) + 4, 0);
     ParentDirection.assign(size, 4);
 }
 
