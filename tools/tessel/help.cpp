@@ -1,6 +1,7 @@
 // The host's help, from the registry's rows, the field tables and fresh objects of the classes.
 #include "help.h"
-#include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <gesso/gesso.h>
 #include "modulehost.h"
@@ -188,8 +189,16 @@ bool Runs(Image::IImageTransformer* transformer, const Image::IImage* image, con
     }
 }
 
-// The classes of the table other than its own that the transformer runs with, on an image it takes with its own.
-std::vector<std::string> FurtherClasses(const LObj::CUnicodeString& name, const CParamsClass* own)
+// Whether an object of the class is of the interface whose fields the table's other class sets.
+bool SameInterface(const CParamsClass& paramsClass, LObj::IObject* params)
+{
+    return !paramsClass.Fields.empty() && paramsClass.Fields[0].Set(params, "") != SR_WrongInterface;
+}
+
+// The classes of the table other than its own that the transformer runs with, on an image it takes with its
+// own: of its own class's interface where it has one (a transformer may pass over an object of another); with
+// allIgnored set where it has none and runs with every class.
+std::vector<std::string> FurtherClasses(const LObj::CUnicodeString& name, const CParamsClass* own, bool& allIgnored)
 {
     const LObj::CPtr<Image::IImageTransformer> transformer =
         CreateNamedObject<Image::IImageTransformer>(name, "a transformer");
@@ -203,14 +212,25 @@ std::vector<std::string> FurtherClasses(const LObj::CUnicodeString& name, const 
         }
     }
     std::vector<std::string> names;
+    allIgnored = false;
     if (taken.IsNull()) {
         return names;
     }
+    size_t tried = 0;
     for (const CParamsClass& paramsClass : ParamsClasses()) {
         const LObj::CPtr<LObj::IObject> params = LObj::DoCreateObject(paramsClass.Name);
-        if (&paramsClass != own && !params.IsNull() && Runs(transformer.Ptr(), taken.Ptr(), params.Ptr())) {
+        if (&paramsClass == own || params.IsNull()) {
+            continue;
+        }
+        ++tried;
+        if (Runs(transformer.Ptr(), taken.Ptr(), params.Ptr())
+            && (own == nullptr || own->Fields.empty() || SameInterface(*own, params.Ptr()))) {
             names.push_back(paramsClass.Name.ToUtf8());
         }
+    }
+    allIgnored = own == nullptr && tried > 0 && names.size() == tried;
+    if (allIgnored) {
+        names.clear();
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -321,9 +341,12 @@ std::string NameHelp(const std::string& text)
     }
     if (kind == "transformer") {
         const CParamsClass* own = FindOwnParamsClass(name);
-        const std::vector<std::string> further = FurtherClasses(name, own);
+        bool allIgnored = false;
+        const std::vector<std::string> further = FurtherClasses(name, own, allIgnored);
         help += "Parameters: " + (own != nullptr ? own->Name.ToUtf8() + " (its own)" : std::string("none of its own"))
-            + (further.empty() ? std::string("; no other class with --params") : "; with --params also " + Joined(further))
+            + (allIgnored      ? std::string("; any given with --params are passed over")
+                  : further.empty() ? std::string("; no other class with --params")
+                                    : "; with --params also " + Joined(further))
             + "\n";
         if (own != nullptr) {
             help += "Fields of " + own->Name.ToUtf8() + " (--set FIELD=VALUE):\n" + FieldLines(*own);
