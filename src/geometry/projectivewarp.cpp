@@ -40,32 +40,57 @@ template <int Channels> void Warp(const IImage* source, IImage* result, const ui
     for (int y = 0; y < sh; ++y) {
         rows[static_cast<size_t>(y)] = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
     }
-    const uint8_t* clip = tables.Clip();
+    // Locals throughout: stores of result bytes may alias anything else.
+    const uint8_t* const clip = tables.Clip();
+    const int32_t* const weights = tables.Weights(0);
+    const uint8_t* const* const rowAt = rows.data();
+    const double q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], q4 = q[4], q5 = q[5], q6 = q[6], q7 = q[7], q8 = q[8];
+    uint8_t fill[Channels];
+    for (int c = 0; c < Channels; ++c) {
+        fill[c] = background[c];
+    }
     // round(s) lies in [0, side) exactly when s lies in (-0.5, side - 0.5).
     const double highX = sw - 0.5, highY = sh - 0.5;
     for (int y = 0; y < height; ++y) {
         uint8_t* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
-        const double X0 = q[1] * y + q[2], Y0 = q[4] * y + q[5], W0 = q[7] * y + q[8];
+        const double X0 = q1 * y + q2, Y0 = q4 * y + q5, W0 = q7 * y + q8;
         for (int x = 0; x < width; ++x, out += Channels) {
-            const double w = q[6] * x + W0;
+            const double w = q6 * x + W0;
             const double r = 1 / w;
-            const double sx = (q[0] * x + X0) * r;
-            const double sy = (q[3] * x + Y0) * r;
+            const double sx = (q0 * x + X0) * r;
+            const double sy = (q3 * x + Y0) * r;
             // The 32-bit range of the positions lies wider than the source's half-pixel border; NaN fails too.
             if (!(std::fabs(w) >= DBL_EPSILON) || !(sx > -0.5 && sx < highX && sy > -0.5 && sy < highY)) {
                 for (int c = 0; c < Channels; ++c) {
-                    out[c] = background[c];
+                    out[c] = fill[c];
                 }
                 continue;
             }
-            const int ix = static_cast<int>(std::floor(sx)), iy = static_cast<int>(std::floor(sy));
-            const int32_t* wx = tables.Weights(static_cast<int>((sx - ix) * 256));
-            const int32_t* wy = tables.Weights(static_cast<int>((sy - iy) * 256));
+            // Positions above -0.5: the floor is the truncation, less one below 0.
+            const int ix = static_cast<int>(sx) - (sx < 0 ? 1 : 0), iy = static_cast<int>(sy) - (sy < 0 ? 1 : 0);
+            const int32_t* wx = weights + 4 * static_cast<int>((sx - ix) * 256);
+            const int32_t* wy = weights + 4 * static_cast<int>((sy - iy) * 256);
+            if (ix >= 1 && iy >= 1 && ix < sw - 2 && iy < sh - 2) {
+                // All 4 × 4 pixels inside: no repeated border.
+                const uint8_t* const* tapRows = rowAt + (iy - 1);
+                const int first = (ix - 1) * Channels;
+#pragma GCC unroll 3
+                for (int c = 0; c < Channels; ++c) {
+                    int32_t sum = 0;
+#pragma GCC unroll 4
+                    for (int k = 0; k < 4; ++k) {
+                        const uint8_t* p = tapRows[k] + first + c;
+                        sum += wy[k] * (wx[0] * p[0] + wx[1] * p[Channels] + wx[2] * p[2 * Channels] + wx[3] * p[3 * Channels]);
+                    }
+                    out[c] = clip[sum >> 16];
+                }
+                continue;
+            }
             int columns[4];
             const uint8_t* taps[4];
             for (int k = 0; k < 4; ++k) {
                 columns[k] = std::min(std::max(ix - 1 + k, 0), sw - 1) * Channels;
-                taps[k] = rows[static_cast<size_t>(std::min(std::max(iy - 1 + k, 0), sh - 1))];
+                taps[k] = rowAt[std::min(std::max(iy - 1 + k, 0), sh - 1)];
             }
             for (int c = 0; c < Channels; ++c) {
                 int32_t sum = 0;
