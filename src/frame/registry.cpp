@@ -48,8 +48,9 @@
         "Bitonal keeps its colority at the same size; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ChineeseMatrixTransformer") \
     PENDING(L"Image.ChineeseMatrixTransformerParams") \
-    PENDING(L"Image.Colorclusterizator") \
-    PENDING(L"Image.ColorClusterizationParams") \
+    ROW(L"Image.Colorclusterizator", CColorClusterizator, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.ColorClusterizationParams", CColorClusterizationParams) \
     PENDING(L"Image.ColorFiltrationParams") \
     PENDING(L"Image.ColorFiltrationTransformer") \
     ROW(L"Image.ColorityConversionParams", CColorityConversionParams) \
@@ -59,8 +60,9 @@
         "Bitonal and gray become RGB at the same size; RGB is returned as it is.") \
     ROW(L"Image.ColorityConversionToRLETransformer", CColorityConverterToRLE, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
-    PENDING(L"Image.ColorSupressionTransformer") \
-    PENDING(L"Image.ColorSupressionParams") \
+    ROW(L"Image.ColorSupressionTransformer", CColorSuppressFilter, \
+        "Bitonal and gray are returned as they are; RGB keeps its colority at the same size.") \
+    ROW(L"Image.ColorSupressionParams", CColorSupressionParams) \
     ROW(L"Image.CutParams", CCutParams) \
     ROW(L"Image.CutTransformer", CCutTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.DenoiseFilterParams", CDenoiseParams) \
@@ -105,7 +107,8 @@
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ImagePreprocessor") \
     PENDING(L"Image.ImagePreprocessorParams") \
-    PENDING(L"Image.HistogramEqualizationTransformer") \
+    ROW(L"Image.HistogramEqualizationTransformer", CEqualizeHistogramTransformer, \
+        "Bitonal is refused; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.GradientMagnitudeCalculator", CGradientMagnitudeCalculator, \
         "Bitonal and RGB become gray at the same size; gray keeps its colority at the same size.") \
     ROW(L"Image.InversionParams", CInversionParams) \
