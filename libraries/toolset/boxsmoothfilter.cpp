@@ -17,33 +17,54 @@ const int64_t WideArea = int64_t(1) << 23;
 const int NoiseSide = 21;
 const int NoiseArea = NoiseSide * NoiseSide;
 
-// h[i] = the sum of v over the window of half width r around i, one channel of a row of c interleaved ones,
-// positions beyond the row repeating its first or last value. w > 2·r.
+// h[i] = the sum of v over the window of half width r around i, for each channel of a row of C interleaved
+// ones, positions beyond the row repeating its first or last value. w > 2·r. The channels' running sums go
+// along the row together.
 template <int C, bool Square> void RowSums(const uint8_t* v, int w, int r, uint32_t* h)
 {
-    const auto value = [v](int x, int channel) -> uint32_t {
-        const uint32_t p = v[x * C + channel];
+    const auto value = [v](int i) -> uint32_t {
+        const uint32_t p = v[i];
         return Square ? p * p : p;
     };
-    for (int channel = 0; channel < C; ++channel) {
-        uint32_t s = (r + 1) * value(0, channel);
+    uint32_t s[C];
+    for (int c = 0; c < C; ++c) {
+        s[c] = (r + 1) * value(c);
         for (int x = 1; x <= r; ++x) {
-            s += value(x, channel);
+            s[c] += value(x * C + c);
         }
-        h[channel] = s;
-        const uint32_t first = value(0, channel);
-        const uint32_t last = value(w - 1, channel);
-        for (int x = 1; x <= r; ++x) {
-            s += value(x + r, channel) - first;
-            h[x * C + channel] = s;
+        h[c] = s[c];
+    }
+    for (int x = 1; x <= r; ++x) {
+        for (int c = 0; c < C; ++c) {
+            s[c] += value((x + r) * C + c) - value(c);
+            h[x * C + c] = s[c];
         }
-        for (int x = r + 1; x < w - r; ++x) {
-            s += value(x + r, channel) - value(x - r - 1, channel);
-            h[x * C + channel] = s;
+    }
+    // The long middle stretch with the sums in registers: one dependency chain per channel.
+    uint32_t s0 = s[0];
+    uint32_t s1 = C == 3 ? s[1] : 0;
+    uint32_t s2 = C == 3 ? s[2] : 0;
+    for (int x = r + 1; x < w - r; ++x) {
+        const int in = (x + r) * C;
+        const int out = (x - r - 1) * C;
+        s0 += value(in) - value(out);
+        h[x * C] = s0;
+        if (C == 3) {
+            s1 += value(in + 1) - value(out + 1);
+            s2 += value(in + 2) - value(out + 2);
+            h[x * C + 1] = s1;
+            h[x * C + 2] = s2;
         }
-        for (int x = std::max(r + 1, w - r); x < w; ++x) {
-            s += last - value(x - r - 1, channel);
-            h[x * C + channel] = s;
+    }
+    s[0] = s0;
+    if (C == 3) {
+        s[1] = s1;
+        s[2] = s2;
+    }
+    for (int x = std::max(r + 1, w - r); x < w; ++x) {
+        for (int c = 0; c < C; ++c) {
+            s[c] += value((w - 1) * C + c) - value((x - r - 1) * C + c);
+            h[x * C + c] = s[c];
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "fastmedianfilter.h"
 #include <algorithm>
 #include <cstring>
+#include "fastmediancolumns.h"
 #include "fastmedianvector.h"
 #include "objectmodel.h"
 
@@ -53,10 +54,13 @@ void CFastMedianFilter::Init(const IImage* image, int radius)
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
     resultImage = services->CreateWritableGrayImage(info.Ptr(), 4);
     GetGrayWriter(resultImage.Ptr(), writer);
-    vectorRoad = UseVectorRoad && MedianVectorServes(r);
+    vectorRoad = UseFasterRoads && MedianVectorServes(r);
+    if (UseFasterRoads && MedianColumnsServe(r)) {
+        columnRoad.reset(new CMedianColumnRoad(width, r));
+    }
     if (vectorRoad) {
-        paddedWidth = width + 2 * r + 16;
-        padded.assign(static_cast<size_t>(side) * paddedWidth, 0);
+        paddedWidth = MedianVectorPaddedWidth(width, r);
+        padded.assign(2 * static_cast<size_t>(side) * paddedWidth, 0);
         window.assign(side, nullptr);
     }
 }
@@ -130,10 +134,14 @@ void CFastMedianFilter::FilterRow(int y)
             const int source = std::min(height - 1, std::max(0, y - r + k));
             window[k] = padded.data() + static_cast<size_t>(source % (2 * r + 1)) * paddedWidth;
         }
-        MedianRowVector(window.data(), r, width, output);
+        MedianRowVector(window.data(), r, width, output, padded.data() + static_cast<size_t>(2 * r + 1) * paddedWidth);
         return;
     }
     const uint8_t* const* around = rows.data() + y;
+    if (columnRoad) {
+        columnRoad->FilterRow(around, y, output);
+        return;
+    }
     std::fill(std::begin(fine), std::end(fine), 0);
     std::fill(std::begin(coarse), std::end(coarse), 0);
     StartRow(around);

@@ -1,9 +1,12 @@
 // The median of the (2r + 1) x (2r + 1) window around every pixel of a gray image, borders repeated: a 256-bin
-// and a 16-bin histogram slid along each row (every radius, the reference), or for radius 1 and 2 a selection
-// network sixteen pixels at a time (the same bytes). Source rows are held only while inside the window.
+// and a 16-bin histogram slid along each row (every radius, the reference); for radius 1 and 2 a selection
+// network sixteen pixels at a time, from 3 on histograms per column (the same bytes). Source rows are held
+// only while inside the window.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
+#include "fastmediancolumns.h"
 #include "tesselapi.h"
 
 namespace Image {
@@ -19,7 +22,7 @@ public:
     void Apply(LObj::CPtr<IImage>& result, const IImage* image, int radius);
 
     // Off: the histogram road for every radius.
-    bool UseVectorRoad = true;
+    bool UseFasterRoads = true;
 
 private:
     void Init(const IImage* image, int radius);
@@ -48,11 +51,13 @@ private:
     // Entry r + y is source row y; the r entries before and after repeat the first and last rows.
     std::vector<const uint8_t*> rows;
     uint8_t* output = nullptr;
-    // The vector road's padded copies of the held rows, slot y mod (2r + 1), and its window.
+    // The vector road's padded copies of the held rows (slot y mod (2r + 1)), then its sorted columns; its window.
     bool vectorRoad = false;
     int paddedWidth = 0;
     std::vector<uint8_t> padded;
     std::vector<const uint8_t*> window;
+    // The column-histogram road, for radius 3 on.
+    std::unique_ptr<CMedianColumnRoad> columnRoad;
 };
 
 } // namespace Image

@@ -11,10 +11,10 @@ using namespace TestSupport;
 
 namespace {
 
-CPixels Median(const Image::IImage* image, int radius, bool vectorRoad = true)
+CPixels Median(const Image::IImage* image, int radius, bool faster = true)
 {
     Image::CFastMedianFilter filter;
-    filter.UseVectorRoad = vectorRoad;
+    filter.UseFasterRoads = faster;
     LObj::CPtr<Image::IImage> result;
     filter.Apply(result, image, radius);
     EXPECT_NE(result->GetWriter(), nullptr);
@@ -129,4 +129,65 @@ TEST(FastMedianFilter, BadInputIsReported)
     EXPECT_INTERNAL_ERROR(filter.Apply(result, MakeRandomImage(1, 10, 1, 1).Ptr(), 1), "fastmedianfilter", 20);
     EXPECT_INTERNAL_ERROR(filter.Apply(result, gray.Ptr(), 0), "fastmedianfilter", 21);
     EXPECT_INTERNAL_ERROR(filter.Apply(result, gray.Ptr(), -4), "fastmedianfilter", 21);
+}
+
+// Radius 23170: a window of (2r + 1)² = 2147488281 values, more than 31 bits count. On images one and two
+// pixels wide the window holds each column's values a known number of times, so the reference is a count.
+TEST(FastMedianFilter, WindowsBeyondThirtyOneBitsAreCountedWide)
+{
+    const int r = 23170;
+    const int height = r + 2;
+    for (int width : { 1, 2 }) {
+        SCOPED_TRACE(width);
+        const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, width, height, 8);
+        const CPixels source = ReadPixels(image.Ptr());
+        const CPixels result = Median(image.Ptr(), r);
+        // weight[x][c]: the columns of the window at x clamped to column c.
+        std::vector<std::vector<uint64_t>> weight(width, std::vector<uint64_t>(width, 0));
+        for (int x = 0; x < width; ++x) {
+            for (int dx = -r; dx <= r; ++dx) {
+                ++weight[x][BoxSmoothReference::Clamp(x + dx, width)];
+            }
+        }
+        std::vector<std::vector<uint64_t>> counts(width, std::vector<uint64_t>(256, 0));
+        for (int dy = -r; dy <= r; ++dy) {
+            for (int c = 0; c < width; ++c) {
+                ++counts[c][source.At(c, BoxSmoothReference::Clamp(dy, height))];
+            }
+        }
+        const uint64_t rank = 2 * static_cast<uint64_t>(r) * (r + 1);
+        for (int y = 0; y < height; ++y) {
+            if (y > 0) {
+                for (int c = 0; c < width; ++c) {
+                    --counts[c][source.At(c, BoxSmoothReference::Clamp(y - r - 1, height))];
+                    ++counts[c][source.At(c, BoxSmoothReference::Clamp(y + r, height))];
+                }
+            }
+            for (int x = 0; x < width; ++x) {
+                uint64_t below = 0;
+                int median = 0;
+                for (;; ++median) {
+                    uint64_t here = 0;
+                    for (int c = 0; c < width; ++c) {
+                        here += weight[x][c] * counts[c][median];
+                    }
+                    if (below + here > rank) {
+                        break;
+                    }
+                    below += here;
+                }
+                ASSERT_EQ(result.At(x, y), median) << x << ", " << y;
+            }
+        }
+    }
+}
+
+// The column road counts its window in 16 bits up to radius 127 ((2r + 1)² = 65025) and in 32 from 128.
+TEST(FastMedianFilter, ColumnRoadEitherSideOfSixteenBitWindows)
+{
+    for (int r : { 126, 127, 128 }) {
+        SCOPED_TRACE(r);
+        const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, 300, r + 40, static_cast<unsigned>(r));
+        EXPECT_SAME_PIXELS(Median(image.Ptr(), r, true), Median(image.Ptr(), r, false));
+    }
 }
