@@ -1,6 +1,7 @@
 // The averaging beside OpenCV's box blur (replicated border) and Leptonica's block convolution at windows 3, 21
 // and 65 on the gray and RGB pages; the noise estimate (the toolkit routine) beside OpenCV's unnormalised box
-// and square-box filters with the same least-dispersion search, on the gray page's ink and on a scan-like page.
+// and square-box filters with the same least-dispersion search, on the gray page's ink and on that page over a
+// paper tone that sweeps the window means through 52 ... 203.
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
@@ -79,8 +80,8 @@ bool AddAveraging(bool gray, int window)
         .Check([=] { return Agreement(gray, window); }));
 }
 
-// A scan-like page: the gray page's ink over a paper tone that grows across the page, with grain.
-const cv::Mat& ScanInk()
+// The gray page's ink over a paper tone that grows across the page, with grain.
+const cv::Mat& TonedInk()
 {
     static const cv::Mat scan = [] {
         cv::Mat ink = 255 - Bench::GrayMat();
@@ -158,6 +159,6 @@ bool AddNoise(const char* name, const cv::Mat& (*ink)())
 
 const bool registered[] = { AddAveraging(true, 3), AddAveraging(false, 3), AddAveraging(true, 21),
     AddAveraging(false, 21), AddAveraging(true, 65), AddAveraging(false, 65), AddNoise("noise_sigma_page", PageInk),
-    AddNoise("noise_sigma_scan", ScanInk) };
+    AddNoise("noise_sigma_toned", TonedInk) };
 
 } // namespace

@@ -118,8 +118,17 @@ template <class T> void CMedianColumnRoad::Filter(CWindow<T>& window, uint8_t* o
     SumWindow(window.coarse, 0, Coarse);
     std::fill(std::begin(fineAt), std::end(fineAt), -1);
     for (int x = 0; x < width; ++x) {
+        // One column in, one out: the same two for the coarse counts and the median's fine block.
+        const uint16_t* in = nullptr;
+        const uint16_t* gone = nullptr;
         if (x > 0) {
-            Slide(window.coarse, x - 1, x, Coarse);
+            const int entering = std::min(width - 1, x + r);
+            const int leaving = std::max(0, x - r - 1);
+            if (entering != leaving) {
+                in = columns.data() + static_cast<size_t>(entering) * Stride;
+                gone = columns.data() + static_cast<size_t>(leaving) * Stride;
+                Step(window.coarse, in + Coarse, gone + Coarse);
+            }
         }
         uint32_t sum = 0;
         int bin = 0;
@@ -127,17 +136,22 @@ template <class T> void CMedianColumnRoad::Filter(CWindow<T>& window, uint8_t* o
             ++bin;
         }
         T* block = window.fine + 16 * bin;
-        if (fineAt[bin] < 0 || x - fineAt[bin] > 2 * r + 1) {
+        if (fineAt[bin] == x - 1 && x > 0) {
+            if (in != nullptr) {
+                Step(block, in + 16 * bin, gone + 16 * bin);
+            }
+        } else if (fineAt[bin] < 0 || x - fineAt[bin] > 2 * r + 1) {
             SumWindow(block, x, 16 * bin);
         } else {
             Slide(block, fineAt[bin], x, 16 * bin);
         }
         fineAt[bin] = x;
-        int value = 16 * bin + 16;
-        do {
-            --value;
-            sum -= window.fine[value];
-        } while (sum > rank);
+        // Forward from the bin's first value, where the paper (ink 0) is.
+        uint32_t below = sum - window.coarse[bin];
+        int value = 16 * bin;
+        while (below + window.fine[value] <= rank) {
+            below += window.fine[value++];
+        }
         out[x] = static_cast<uint8_t>(value);
     }
 }
