@@ -1,5 +1,7 @@
-// The inverted colour planes of an RGB image, split and merged row by row through readers and writers.
+// The inverted colour planes of an RGB image, split and merged row by row through readers and writers, 16 pixels
+// a step.
 #include "colorcomponentsmerger.h"
+#include "bgrlanes.h"
 #include "objectmodel.h"
 
 namespace Image {
@@ -36,7 +38,16 @@ void CheckPlanes(const IImage* const (&planes)[3], int width, int height)
 void SplitRGBRowToInvertedPlanes(const CRGBColor* source, int width, uint8_t* plane1, uint8_t* plane2, uint8_t* plane3)
 {
     const uint8_t* bytes = &source->Blue;
-    for (int x = 0; x < width; ++x) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i blue, green, red;
+        LoadBGR16(bytes + 3 * x, blue, green, red);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane1 + x), _mm_xor_si128(red, ones));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane2 + x), _mm_xor_si128(green, ones));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(plane3 + x), _mm_xor_si128(blue, ones));
+    }
+    for (; x < width; ++x) {
         plane3[x] = static_cast<uint8_t>(~bytes[3 * x]);
         plane2[x] = static_cast<uint8_t>(~bytes[3 * x + 1]);
         plane1[x] = static_cast<uint8_t>(~bytes[3 * x + 2]);
@@ -47,7 +58,15 @@ void MergeInvertedRowsToRGB(const uint8_t* plane1, const uint8_t* plane2, const 
     CRGBColor* target)
 {
     uint8_t* bytes = &target->Blue;
-    for (int x = 0; x < width; ++x) {
+    const __m128i ones = _mm_set1_epi8(-1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i red = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane1 + x)), ones);
+        const __m128i green = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane2 + x)), ones);
+        const __m128i blue = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(plane3 + x)), ones);
+        StoreBGR16(blue, green, red, bytes + 3 * x);
+    }
+    for (; x < width; ++x) {
         bytes[3 * x] = static_cast<uint8_t>(~plane3[x]);
         bytes[3 * x + 1] = static_cast<uint8_t>(~plane2[x]);
         bytes[3 * x + 2] = static_cast<uint8_t>(~plane1[x]);

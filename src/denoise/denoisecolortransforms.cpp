@@ -2,6 +2,7 @@
 #include "denoisecolortransforms.h"
 #include <algorithm>
 #include "common/runbyname.h"
+#include "toolset/bgrlanes.h"
 #include "toolset/objectmodel.h"
 
 namespace Image {
@@ -23,9 +24,49 @@ void CYCbCrPlanes::Set(const LObj::CPtr<IImage>& newY, const LObj::CPtr<IImage>&
     y = newY;
 }
 
+namespace {
+
+// One of the three weighted sums of 8 pixels (16-bit lanes): (first * f1 + second * f2 + third * f3 + constant) >> 12,
+// in 32-bit lanes; every sum is non-negative.
+inline __m128i WeightedEight(__m128i first, __m128i second, __m128i third, __m128i pair, __m128i single, __m128i constant)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(first, second), pair),
+        _mm_madd_epi16(_mm_unpacklo_epi16(third, zero), single)), constant);
+    const __m128i hi = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(first, second), pair),
+        _mm_madd_epi16(_mm_unpackhi_epi16(third, zero), single)), constant);
+    return _mm_packs_epi32(_mm_srai_epi32(lo, 12), _mm_srai_epi32(hi, 12));
+}
+
+inline __m128i PairOf(int a, int b)
+{
+    return _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16) | static_cast<uint16_t>(a)));
+}
+
+} // namespace
+
 void SplitRGBRowToYCbCr(const CRGBColor* source, int width, uint8_t* y, uint8_t* cb, uint8_t* cr)
 {
-    for (int x = 0; x < width; ++x) {
+    const uint8_t* bytes = &source->Blue;
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m128i blue, green, red;
+        LoadBGR16(bytes + 3 * x, blue, green, red);
+        __m128i planes[3][2];
+        for (int half = 0; half < 2; ++half) {
+            const __m128i b = half == 0 ? _mm_unpacklo_epi8(blue, zero) : _mm_unpackhi_epi8(blue, zero);
+            const __m128i g = half == 0 ? _mm_unpacklo_epi8(green, zero) : _mm_unpackhi_epi8(green, zero);
+            const __m128i r = half == 0 ? _mm_unpacklo_epi8(red, zero) : _mm_unpackhi_epi8(red, zero);
+            planes[0][half] = WeightedEight(r, g, b, PairOf(1224, 2403), PairOf(469, 0), _mm_set1_epi32(2048));
+            planes[1][half] = WeightedEight(b, g, r, PairOf(2048, -1357), PairOf(-691, 0), _mm_set1_epi32(2048 * 255));
+            planes[2][half] = WeightedEight(r, g, b, PairOf(2048, -1713), PairOf(-335, 0), _mm_set1_epi32(2048 * 255));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x), _mm_packus_epi16(planes[0][0], planes[0][1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + x), _mm_packus_epi16(planes[1][0], planes[1][1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + x), _mm_packus_epi16(planes[2][0], planes[2][1]));
+    }
+    for (; x < width; ++x) {
         const int b = source[x].Blue;
         const int g = source[x].Green;
         const int r = source[x].Red;

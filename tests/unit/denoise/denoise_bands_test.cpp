@@ -5,6 +5,7 @@
 #include <random>
 #include <gtest/gtest.h>
 #include "denoise/denoisebands.h"
+#include "denoise/denoisecolortransforms.h"
 #include "denoise/denoiseprofilechannel.h"
 #include "toolset/denoiselookuptables.h"
 
@@ -257,6 +258,30 @@ TEST(DenoiseBandsRoads, VectorNeighbourhoodsAreTheScalarTwinsBytes)
             EXPECT_EQ(band[0], band[1]);
             EXPECT_EQ(roads[0].Direction, roads[1].Direction);
             EXPECT_EQ(roads[0].EdgeMarks, roads[1].EdgeMarks);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DenoiseColourPlanes, RowSplitFollowsTheFixedPointFormulas)
+{
+    std::mt19937 random(12);
+    for (int w : { 1, 15, 16, 17, 48, 70 }) {
+        std::vector<Image::CRGBColor> row(w);
+        for (Image::CRGBColor& c : row) {
+            c = { static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random()) };
+        }
+        row[0] = { 0, 255, 255 }; // the smallest Cb numerator, 0
+        std::vector<uint8_t> y(w), cb(w), cr(w);
+        Image::SplitRGBRowToYCbCr(row.data(), w, y.data(), cb.data(), cr.data());
+        for (int x = 0; x < w; ++x) {
+            const int b = row[x].Blue, g = row[x].Green, r = row[x].Red;
+            ASSERT_EQ(y[x], (1224 * r + 2403 * g + 469 * b + 2048) >> 12) << w << ": " << x;
+            ASSERT_EQ(cb[x], (2048 * (b + 255) - 1357 * g - 691 * r) >> 12) << w << ": " << x;
+            ASSERT_EQ(cr[x], (2048 * (r + 255) - 1713 * g - 335 * b) >> 12) << w << ": " << x;
         }
     }
 }

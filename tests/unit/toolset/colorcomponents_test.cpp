@@ -29,6 +29,25 @@ TEST(ColorComponents, PlanesHoldTheInvertedChannels)
     EXPECT_EQ(ReadPixels(planes.p[2].Ptr()).Data, std::vector<uint8_t>({ 0, 255, 245 }));
 }
 
+TEST(ColorComponents, PlanesOfWideRowsHoldEachPixelsChannels)
+{
+    // Rows of 16 pixels a step and their remainder.
+    for (int w : { 15, 16, 17, 37, 64 }) {
+        const LObj::CPtr<Image::IImage> rgb = MakeRandomImage(Image::C_RGB, w, 3, w);
+        CPlanes planes(w, 3);
+        Image::SplitRGBToInvertedPlanes(rgb.Ptr(), planes.p[0].Ptr(), planes.p[1].Ptr(), planes.p[2].Ptr());
+        const CPixels source = ReadPixels(rgb.Ptr());
+        const CPixels p1 = ReadPixels(planes.p[0].Ptr()), p2 = ReadPixels(planes.p[1].Ptr()), p3 = ReadPixels(planes.p[2].Ptr());
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(p1.At(x, y), 255 - source.At(x, y, 2)) << w << ": " << x << ", " << y;
+                ASSERT_EQ(p2.At(x, y), 255 - source.At(x, y, 1));
+                ASSERT_EQ(p3.At(x, y), 255 - source.At(x, y, 0));
+            }
+        }
+    }
+}
+
 TEST(ColorComponents, SplitThenMergeGivesTheSourceBack)
 {
     const int sizes[][2] = { { 1, 1 }, { 1, 7 }, { 9, 1 }, { 16, 10 }, { 17, 33 }, { 130, 20 } };
