@@ -2,6 +2,8 @@
 #include "projectivewarp.h"
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <vector>
 #include "toolset/objectmodel.h"
 
@@ -18,6 +20,56 @@ template <> struct CChannelTraits<3> {
     typedef IRGBImageReader TReader;
     typedef IRGBImageWriter TWriter;
 };
+
+// The gray sum of the 4 × 4 pixels from column first of the four rows: each row's four products in 16-bit
+// lanes, two rows a multiply-add; the same whole numbers as the scalar sum, added in another order.
+inline int32_t GraySum(const uint8_t* const* taps, int first, const int16_t* wxPair, const int32_t* wy)
+{
+    int32_t bytes[4];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(&bytes[k], taps[k] + first, 4);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(wxPair));
+    const __m128i r01 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(bytes[0]), _mm_cvtsi32_si128(bytes[1])), zero);
+    const __m128i r23 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(bytes[2]), _mm_cvtsi32_si128(bytes[3])), zero);
+    __m128i s01 = _mm_madd_epi16(r01, w);
+    __m128i s23 = _mm_madd_epi16(r23, w);
+    s01 = _mm_add_epi32(s01, _mm_srli_epi64(s01, 32)); // row 0 in lane 0, row 1 in lane 2
+    s23 = _mm_add_epi32(s23, _mm_srli_epi64(s23, 32));
+    return wy[0] * _mm_cvtsi128_si32(s01) + wy[1] * _mm_cvtsi128_si32(_mm_shuffle_epi32(s01, 2))
+        + wy[2] * _mm_cvtsi128_si32(s23) + wy[3] * _mm_cvtsi128_si32(_mm_shuffle_epi32(s23, 2));
+}
+
+// The RGB pixel from the 4 × 4 pixels from byte first of the four rows: the weighted column sums of each byte
+// first (rows interleaved in 16-bit pairs, two rows a multiply-add), then each channel's four columns; the same
+// whole numbers as the row-first sum.
+inline void RGBPixel(uint8_t* out, const uint8_t* const* taps, int first, const int32_t* wx, const int32_t* wy,
+    const uint8_t* clip)
+{
+    alignas(16) uint8_t bytes[4][16] = {};
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(bytes[k], taps[k] + first, 12);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) int32_t columns[12];
+    __m128i sums[3] = { zero, zero, zero };
+    for (int k = 0; k < 4; k += 2) {
+        const __m128i w = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(wy[k + 1]) << 16) | (static_cast<uint32_t>(wy[k]) & 0xFFFF)));
+        const __m128i upper = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[k]));
+        const __m128i lower = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[k + 1]));
+        const __m128i low = _mm_unpacklo_epi8(upper, lower), high = _mm_unpackhi_epi8(upper, lower);
+        sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), w));
+        sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), w));
+        sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), w));
+    }
+    for (int i = 0; i < 3; ++i) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * i), sums[i]);
+    }
+    for (int c = 0; c < 3; ++c) {
+        out[c] = clip[(wx[0] * columns[c] + wx[1] * columns[3 + c] + wx[2] * columns[6 + c] + wx[3] * columns[9 + c]) >> 16];
+    }
+}
 
 template <int Channels> void Warp(const IImage* source, IImage* result, const uint8_t* background, const double q[9],
     const CProjectiveTables& tables)
@@ -68,21 +120,17 @@ template <int Channels> void Warp(const IImage* source, IImage* result, const ui
             }
             // Positions above -0.5: the floor is the truncation, less one below 0.
             const int ix = static_cast<int>(sx) - (sx < 0 ? 1 : 0), iy = static_cast<int>(sy) - (sy < 0 ? 1 : 0);
-            const int32_t* wx = weights + 4 * static_cast<int>((sx - ix) * 256);
+            const int px = static_cast<int>((sx - ix) * 256);
+            const int32_t* wx = weights + 4 * px;
             const int32_t* wy = weights + 4 * static_cast<int>((sy - iy) * 256);
             if (ix >= 1 && iy >= 1 && ix < sw - 2 && iy < sh - 2) {
                 // All 4 × 4 pixels inside: no repeated border.
                 const uint8_t* const* tapRows = rowAt + (iy - 1);
                 const int first = (ix - 1) * Channels;
-#pragma GCC unroll 3
-                for (int c = 0; c < Channels; ++c) {
-                    int32_t sum = 0;
-#pragma GCC unroll 4
-                    for (int k = 0; k < 4; ++k) {
-                        const uint8_t* p = tapRows[k] + first + c;
-                        sum += wy[k] * (wx[0] * p[0] + wx[1] * p[Channels] + wx[2] * p[2 * Channels] + wx[3] * p[3 * Channels]);
-                    }
-                    out[c] = clip[sum >> 16];
+                if (Channels == 1) {
+                    out[0] = clip[GraySum(tapRows, first, tables.WeightPairs(px), wy) >> 16];
+                } else {
+                    RGBPixel(out, tapRows, first, wx, wy, clip);
                 }
                 continue;
             }
@@ -119,6 +167,7 @@ CProjectiveTables::CProjectiveTables()
     for (int p = 0; p <= 256; ++p) {
         for (int t = -1; t <= 2; ++t) {
             weights[p][t + 1] = RoundToInt(Kernel(t - p / 256.0) * 256);
+            pairs[p][t + 1] = pairs[p][t + 5] = static_cast<int16_t>(weights[p][t + 1]);
         }
     }
 }

@@ -13,11 +13,14 @@ public:
     CProjectiveTables();
     const uint8_t* Clip() const { return clip + 256; }
     const int32_t* Weights(int p) const { return weights[p]; }
+    // The same row twice as 16-bit values, for two source rows a step.
+    const int16_t* WeightPairs(int p) const { return pairs[p]; }
     static double Kernel(double x);
 
 private:
     uint8_t clip[768];
     int32_t weights[257][4];
+    alignas(16) int16_t pairs[257][8];
 };
 
 // q: the inverse matrix (result to source), row-major. The result is writable, of the result size. A source
