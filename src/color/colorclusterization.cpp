@@ -146,13 +146,18 @@ void ClusterizeGrayImage(LObj::CPtr<IImage>& result, const IImage* image, const 
     const LObj::CPtr<IImageInfo> info = smoothed->GetImageInfo();
     const int width = info->GetWidth(), height = info->GetHeight();
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(smoothed.Ptr());
-    std::vector<int64_t> histogram(GrayBins, 0);
+    // A gray value decides its bin, so the pixels are counted once by value and the bins and cluster sums
+    // come from those counts.
+    std::vector<int64_t> values(256, 0), histogram(GrayBins, 0);
     for (int y = 0; y < height; ++y) {
         const CGrayColor* row = reader->GetLine(y);
         for (int x = 0; x < width; ++x) {
-            ++histogram[row[x].Value / 9];
+            ++values[row[x].Value];
         }
         reader->ReleaseLine(y);
+    }
+    for (int v = 0; v < 256; ++v) {
+        histogram[v / 9] += values[v];
     }
     std::vector<int> bins;
     for (int bin = 0; bin < GrayBins; ++bin) {
@@ -185,14 +190,9 @@ void ClusterizeGrayImage(LObj::CPtr<IImage>& result, const IImage* image, const 
     const CThresholds limits = ThresholdsOf(LevelOf(params), int64_t(width) * height);
     Assign(bins, centres, owner, distance);
     std::vector<int64_t> counts(centres.size(), 0), sums(centres.size(), 0);
-    for (int y = 0; y < height; ++y) {
-        const CGrayColor* row = reader->GetLine(y);
-        for (int x = 0; x < width; ++x) {
-            const int k = owner[row[x].Value / 9];
-            ++counts[k];
-            sums[k] += row[x].Value;
-        }
-        reader->ReleaseLine(y);
+    for (int v = 0; v < 256; ++v) {
+        counts[owner[v / 9]] += values[v];
+        sums[owner[v / 9]] += values[v] * v;
     }
     MergeFirst(SortedByCount(counts),
         [&](int a, int b) { return distance(centres[a], centres[b]) <= limits.Merge; },

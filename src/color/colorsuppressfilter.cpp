@@ -1,6 +1,7 @@
 // Colour suppression. Weights are Q15 (32768 = 1); products of two are shifted back by 15.
 #include "colorsuppressfilter.h"
 #include <cmath>
+#include <emmintrin.h>
 #include <functional>
 #include "frame/registration.h"
 #include "huechroma.h"
@@ -68,31 +69,69 @@ struct CMapRows {
     }
 };
 
-// A window filter clipped to the image: columns combined over the window's rows, then over its columns.
-template <class TCombine, class TFinish>
-LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo* sourceInfo, TCombine combine, TFinish finish)
+// acc[i] = op(acc[i], in[i]) over n values, sixteen bytes a step: the maximum and minimum of bytes, the sum of
+// 16-bit values (a 3 x 3 sum of bytes stays below 2^16).
+struct CMaxOf {
+    typedef uint8_t TValue;
+    static uint8_t One(uint8_t a, uint8_t b) { return std::max(a, b); }
+    static __m128i Lanes(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
+};
+struct CMinOf {
+    typedef uint8_t TValue;
+    static uint8_t One(uint8_t a, uint8_t b) { return std::min(a, b); }
+    static __m128i Lanes(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+};
+struct CSumOf {
+    typedef uint16_t TValue;
+    static uint16_t One(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a + b); }
+    static __m128i Lanes(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+};
+
+template <class TOp> void CombineInto(typename TOp::TValue* acc, const typename TOp::TValue* in, int n)
 {
+    const int perStep = 16 / static_cast<int>(sizeof(typename TOp::TValue));
+    int i = 0;
+    for (; i + perStep <= n; i += perStep) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), TOp::Lanes(a, b));
+    }
+    for (; i < n; ++i) {
+        acc[i] = TOp::One(acc[i], in[i]);
+    }
+}
+
+// A window filter clipped to the image: each row's columns combined over the window's rows, then over the
+// window's columns, row-long loops on whole vectors.
+template <class TOp, class TFinish>
+LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo* sourceInfo, TFinish finish)
+{
+    typedef typename TOp::TValue TValue;
     const CMapRows in(map, sourceInfo);
     const int width = sourceInfo->GetWidth(), height = sourceInfo->GetHeight();
     const LObj::CPtr<IImage> out = CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableGrayImage(sourceInfo, 4);
     const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(out.Ptr());
-    std::vector<int> column(static_cast<size_t>(width));
+    std::vector<TValue> column(static_cast<size_t>(width)), across(static_cast<size_t>(width)), row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         const int top = std::max(0, y - radius), bottom = std::min(height - 1, y + radius);
-        for (int x = 0; x < width; ++x) {
-            int v = in.Rows[top][x];
-            for (int k = top + 1; k <= bottom; ++k) {
-                v = combine(v, in.Rows[k][x]);
+        std::copy(in.Rows[top], in.Rows[top] + width, column.begin());
+        for (int k = top + 1; k <= bottom; ++k) {
+            if constexpr (sizeof(TValue) == 1) {
+                CombineInto<TOp>(column.data(), in.Rows[k], width);
+            } else {
+                std::copy(in.Rows[k], in.Rows[k] + width, row.begin());
+                CombineInto<TOp>(column.data(), row.data(), width);
             }
-            column[x] = v;
         }
-        uint8_t* row = &writer->GetLineBuffer(y)->Value;
+        across = column;
+        // Neighbours d to the right and to the left, where they lie inside the row.
+        for (int d = 1; d <= radius && d < width; ++d) {
+            CombineInto<TOp>(across.data(), column.data() + d, width - d);
+            CombineInto<TOp>(across.data() + d, column.data(), width - d);
+        }
+        uint8_t* target = &writer->GetLineBuffer(y)->Value;
         for (int x = 0; x < width; ++x) {
-            int v = column[std::max(0, x - radius)];
-            for (int k = std::max(0, x - radius) + 1; k <= std::min(width - 1, x + radius); ++k) {
-                v = combine(v, column[k]);
-            }
-            row[x] = static_cast<uint8_t>(finish(v));
+            target[x] = static_cast<uint8_t>(finish(across[x]));
         }
         writer->ReleaseLine(y);
     }
@@ -239,7 +278,7 @@ LObj::CPtr<IImage> MaxFilter(const IImage* map, int radius, const IImageInfo* so
         LObj::GenerateInternalError("colorsuppressfilter", 320);
         return nullptr;
     }
-    return WindowFilter(map, radius, sourceInfo, [](int a, int b) { return std::max(a, b); }, Identity);
+    return WindowFilter<CMaxOf>(map, radius, sourceInfo, Identity);
 }
 
 LObj::CPtr<IImage> MinFilter(const IImage* map, const IImageInfo* sourceInfo)
@@ -248,7 +287,7 @@ LObj::CPtr<IImage> MinFilter(const IImage* map, const IImageInfo* sourceInfo)
         LObj::GenerateInternalError("colorsuppressfilter", 340);
         return nullptr;
     }
-    return WindowFilter(map, 1, sourceInfo, [](int a, int b) { return std::min(a, b); }, Identity);
+    return WindowFilter<CMinOf>(map, 1, sourceInfo, Identity);
 }
 
 LObj::CPtr<IImage> MeanFilter(const IImage* map, const IImageInfo* sourceInfo)
@@ -258,7 +297,7 @@ LObj::CPtr<IImage> MeanFilter(const IImage* map, const IImageInfo* sourceInfo)
         return nullptr;
     }
     // Divided by 9 at the borders too, where fewer pixels are summed.
-    return WindowFilter(map, 1, sourceInfo, [](int a, int b) { return a + b; }, [](int v) { return v / 9; });
+    return WindowFilter<CSumOf>(map, 1, sourceInfo, [](int v) { return v / 9; });
 }
 
 LObj::CPtr<IImage> ComposeResult(const IImage* image, const IImage* e, const IImage* f, const IImage* g, int background)
