@@ -7,16 +7,20 @@
 namespace Trellis {
 namespace Geometry {
 
-int RoundSaturated(double value)
+int TruncateSaturated(double value)
 {
-    const double rounded = std::round(value);
-    if (!(rounded > -2147483648.0)) {
-        return rounded == rounded ? INT32_MIN : 0;
+    if (!(value > -2147483648.0)) {
+        return value == value ? INT32_MIN : 0;
     }
-    if (!(rounded < 2147483647.0)) {
+    if (!(value < 2147483647.0)) {
         return INT32_MAX;
     }
-    return static_cast<int>(rounded);
+    return static_cast<int>(value);
+}
+
+int RoundSaturated(double value)
+{
+    return TruncateSaturated(std::round(value));
 }
 
 LObj::CPoint CHomogeneousPoint::ToPoint() const

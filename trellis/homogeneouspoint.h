@@ -19,6 +19,8 @@ struct CHomogeneousPoint {
 
 // Halves away from zero, saturated at the 32-bit range; NaN gives 0.
 int RoundSaturated(double value);
+// Toward zero, saturated at the 32-bit range; NaN gives 0.
+int TruncateSaturated(double value);
 
 } // namespace Geometry
 } // namespace Trellis

@@ -3,21 +3,9 @@
 #include <cmath>
 #include "toolset/objectmodel.h"
 #include "trellis/fpolygon.h"
+#include "trellis/homogeneouspoint.h"
 
 namespace Image {
-
-namespace {
-
-// Truncation toward zero, saturated at the 32-bit range; NaN gives 0.
-int32_t Truncated(double v)
-{
-    if (!(v > -2147483648.0)) {
-        return v == v ? INT32_MIN : 0;
-    }
-    return v < 2147483647.0 ? static_cast<int32_t>(v) : INT32_MAX;
-}
-
-} // namespace
 
 bool IsConvexQuadrangle(const LObj::CPoint corners[4])
 {
@@ -48,8 +36,8 @@ void NormalizeCorners(const CSize& imageSize, LObj::CPoint corners[4])
     const CFPoint center = polygon.GetCenter();
     const int cx = RoundToInt(center.x), cy = RoundToInt(center.y);
     for (int i = 0; i < 4; ++i) {
-        corners[i] = LObj::CPoint(Truncated((corners[i].x - cx) * scale + imageSize.Width / 2),
-            Truncated((corners[i].y - cy) * scale + imageSize.Height / 2));
+        corners[i] = LObj::CPoint(Trellis::Geometry::TruncateSaturated((corners[i].x - cx) * scale + imageSize.Width / 2),
+            Trellis::Geometry::TruncateSaturated((corners[i].y - cy) * scale + imageSize.Height / 2));
     }
 }
 

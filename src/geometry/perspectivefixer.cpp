@@ -5,10 +5,13 @@
 #include "common/runbyname.h"
 #include "frame/registration.h"
 #include "perspectivewarp.h"
+#include "trellis/homogeneouspoint.h"
 
 namespace Image {
 
 namespace {
+
+using Trellis::Geometry::TruncateSaturated;
 
 // The point (x, y) through a coefficient set k0 … k7.
 inline CFPoint Map(const double k[8], const CFPoint& p)
@@ -22,18 +25,6 @@ inline void Clamp(CFPoint& p, int w, int h)
 {
     p.x = std::min(std::max(p.x, -0.5), w - 0.50000000000001);
     p.y = std::min(std::max(p.y, -0.5), h - 0.50000000000001);
-}
-
-// Truncation toward zero, saturated at the 32-bit range; NaN gives 0.
-inline int32_t TruncateSaturated(double v)
-{
-    if (!(v > -2147483648.0)) {
-        return v == v ? INT32_MIN : 0;
-    }
-    if (!(v < 2147483647.0)) {
-        return INT32_MAX;
-    }
-    return static_cast<int32_t>(v);
 }
 
 // The bounding box of the rectangle's mapped corners, in whole pixels, cut to bounds. An empty rectangle

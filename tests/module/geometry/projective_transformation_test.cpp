@@ -67,6 +67,7 @@ TEST_F(ProjectiveTransformation, RightAnglesGiveExactBytesAndTheirSteps)
             const auto chain = MakeChain();
             const CPixels out = ReadPixels(Run(source.Ptr(), chain.Ptr()).Ptr());
             EXPECT_SAME_PIXELS(out, Remapped(ReadPixels(source.Ptr()), c.Target.Width, c.Target.Height, c.From));
+            EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), Runner()), out);
             const std::vector<std::string> steps = DescribeSteps(chain.Ptr());
             ASSERT_EQ(c.Steps, steps.size()) << DescribeChain(chain.Ptr());
             EXPECT_EQ(std::string::npos, DescribeChain(chain.Ptr()).find("projective"));
