@@ -23,7 +23,15 @@ void CSobelGradient::ComputeSums()
         const uint8_t* below = y + 1 < Height ? row + Stride : row;
         uint16_t* h = horizontal.data() + static_cast<size_t>(y) * Stride;
         uint16_t* v = vertical.data() + static_cast<size_t>(y) * Stride;
-        for (int x = 0; x < Width; ++x) {
+        const __m128i zero = _mm_setzero_si128();
+        auto widen = [zero](const uint8_t* p) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero); };
+        int x = 0;
+        for (; Vector && x + 8 <= Width; x += 8) {
+            const __m128i centre = widen(row + x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x),
+                _mm_add_epi16(_mm_add_epi16(widen(above + x), widen(below + x)), _mm_add_epi16(centre, centre)));
+        }
+        for (; x < Width; ++x) {
             v[x] = static_cast<uint16_t>(above[x] + 2 * row[x] + below[x]);
         }
         if (Width == 1) {
@@ -31,7 +39,13 @@ void CSobelGradient::ComputeSums()
             continue;
         }
         h[0] = static_cast<uint16_t>(3 * row[0] + row[1]);
-        for (int x = 1; x + 1 < Width; ++x) {
+        x = 1;
+        for (; Vector && x + 9 <= Width; x += 8) {
+            const __m128i centre = widen(row + x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + x),
+                _mm_add_epi16(_mm_add_epi16(widen(row + x - 1), widen(row + x + 1)), _mm_add_epi16(centre, centre)));
+        }
+        for (; x + 1 < Width; ++x) {
             h[x] = static_cast<uint16_t>(row[x - 1] + 2 * row[x] + row[x + 1]);
         }
         h[Width - 1] = static_cast<uint16_t>(row[Width - 2] + 3 * row[Width - 1]);

@@ -172,11 +172,13 @@ void CDenoiseBands::MeasureNeighbourhoods(int w, int h, const uint8_t* threshold
             for (int r = 0; r < 3; ++r) {
                 for (int k = 0; k < 3; ++k) {
                     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.D[r] + x + k));
-                    for (int c = 0; c < 4; ++c) {
+                    for (int c = 0; c < 3; ++c) {
                         bins[c] = _mm_sub_epi8(bins[c], _mm_cmpeq_epi8(d, codes[c]));
                     }
                 }
             }
+            // Codes are 0..3, so the nine neighbours not counted yet hold code 3.
+            bins[3] = _mm_sub_epi8(_mm_set1_epi8(9), _mm_add_epi8(_mm_add_epi8(bins[0], bins[1]), bins[2]));
             __m128i best = bins[3];
             __m128i code = codes[3];
             for (int c = 2; c >= 0; --c) {
@@ -377,7 +379,15 @@ void CDenoiseBands::DenoiseLumaBand(int k, int w, int h, uint8_t* band, double s
 void CDenoiseBands::UpdateParentMask(const uint8_t* band, int w, int h)
 {
     const size_t size = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < size; ++i) {
+    const __m128i bias = _mm_set1_epi8(127), zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i detail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(band + i));
+        const __m128i marks = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&EdgeMarks[i]));
+        const __m128i unmarked = _mm_or_si128(_mm_cmpeq_epi8(detail, bias), _mm_cmpeq_epi8(marks, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&ParentMask[i]), _mm_andnot_si128(unmarked, _mm_set1_epi8(-1)));
+    }
+    for (; i < size; ++i) {
         ParentMask[i] = band[i] != 127 && EdgeMarks[i] != 0 ? 255 : 0;
     }
 }

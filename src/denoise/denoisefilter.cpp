@@ -2,6 +2,7 @@
 #include "denoisefilter.h"
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include "algorithms/sobelgradient.h"
 #include "denoiseinternaltypes.h"
 #include "toolset/denoiselookuptables.h"
@@ -197,8 +198,18 @@ void CDenoiseFilter::AddBand(int k)
     const uint8_t* clamp = CDenoiseLookupTables::Instance().ShiftedClamp();
     uint8_t* reconstruction = work.data();
     const uint8_t* detail = band.data();
-    // work + band - 127, clamped: the table holds clamp(i - 128), so the sum is indexed one higher.
-    for (size_t i = 0; i < size; ++i) {
+    // work + band - 127, clamped: the table holds clamp(i - 128), so the sum is indexed one higher. Sixteen at a
+    // step the same sum saturates as it packs.
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi16(127);
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reconstruction + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(detail + i));
+        const __m128i lo = _mm_sub_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), bias);
+        const __m128i hi = _mm_sub_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), bias);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reconstruction + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < size; ++i) {
         reconstruction[i] = clamp[reconstruction[i] + detail[i] + 1];
     }
 }
