@@ -148,12 +148,15 @@
     ROW(L"Image.ResolutionAdjustment", CResolutionAdjuster, \
         "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.ResolutionAdjustmentParams", CResolutionAdjustmentParams) \
-    PENDING(L"Image.RLEStrokesContractionParams") \
-    PENDING(L"Image.RLEStrokesContractionTransformer") \
-    PENDING(L"Image.RLEStrokesExpansionParams") \
-    PENDING(L"Image.RLEStrokesExpansionTransformer") \
-    PENDING(L"Image.RLEStrokesFilter") \
-    PENDING(L"Image.RLEStrokesFiltrationParams") \
+    ROW(L"Image.RLEStrokesContractionParams", CRLEStrokesContractionParams) \
+    ROW(L"Image.RLEStrokesContractionTransformer", CRLEStrokesContractionTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
+    ROW(L"Image.RLEStrokesExpansionParams", CRLEStrokesExpansionParams) \
+    ROW(L"Image.RLEStrokesExpansionTransformer", CRLEStrokesExpansionTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
+    ROW(L"Image.RLEStrokesFilter", CRLEStrokesFilter, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
+    ROW(L"Image.RLEStrokesFiltrationParams", CRLEStrokesFiltrationParams) \
     ROW(L"Image.ScaleDownTwiceParams", CScaleDownTwiceParams) \
     ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer, \
         "Bitonal, gray and RGB keep their colority at half the size.") \
