@@ -101,8 +101,8 @@
     PENDING(L"Image.FrequencyParamsCreator") \
     PENDING(L"Image.FrequencyTransformer") \
     PENDING(L"Image.FrequencyTransformerParams") \
-    PENDING(L"Image.GrayMorphologyParams") \
-    PENDING(L"Image.GrayMorphologyTransformer") \
+    ROW(L"Image.GrayMorphologyParams", CGrayMorphologyParams) \
+    ROW(L"Image.GrayMorphologyTransformer", CGrayMorphologyTransformer) \
     ROW(L"Image.IdBinarizer", CIdBinarizer, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ImagePreprocessor") \
