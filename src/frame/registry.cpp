@@ -102,7 +102,8 @@
     PENDING(L"Image.FrequencyTransformer") \
     PENDING(L"Image.FrequencyTransformerParams") \
     ROW(L"Image.GrayMorphologyParams", CGrayMorphologyParams) \
-    ROW(L"Image.GrayMorphologyTransformer", CGrayMorphologyTransformer) \
+    ROW(L"Image.GrayMorphologyTransformer", CGrayMorphologyTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.IdBinarizer", CIdBinarizer, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.ImagePreprocessor") \
