@@ -32,7 +32,8 @@ bool ParseDouble(const std::string& text, double& value)
     errno = 0;
     char* end = nullptr;
     const double parsed = std::strtod(text.c_str(), &end);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(parsed)) {
+    // An underflow still gives the nearest double (a subnormal or zero); an overflow gives no finite one.
+    if ((errno != 0 && errno != ERANGE) || end != text.c_str() + text.size() || !std::isfinite(parsed)) {
         return false;
     }
     value = parsed;

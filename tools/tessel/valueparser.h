@@ -280,7 +280,12 @@ template <class T, size_t N> struct CValueParser<T[N]> {
     struct TStorage {
         T Values[N];
     };
-    static const char* Form() { return "a comma-separated matrix of fixed size"; }
+    static const char* Form()
+    {
+        static const std::string form =
+            "exactly " + std::to_string(N) + " comma-separated values, each " + CValueParser<T>::Form();
+        return form.c_str();
+    }
     static bool Parse(const std::string& text, TStorage& value)
     {
         std::vector<T> items;

@@ -1,7 +1,10 @@
 // The host's help in the process: every registered name has its facts, every field its syntax and default, and
 // the accepted ranges the help gives are where the setters really refuse.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include "fieldtable.h"
 #include "frame_support.h"
@@ -30,14 +33,43 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-bool Takes(const Host::CParamsClass& paramsClass, const Host::CField& field, int64_t value)
+bool Takes(const Host::CParamsClass& paramsClass, const Host::CField& field, const std::string& text)
 {
     const LObj::CPtr<LObj::IObject> params = LObj::DoCreateObject(paramsClass.Name);
     try {
-        return field.Set(params.Ptr(), std::to_string(value)) == Host::SR_Done;
+        return field.Set(params.Ptr(), text) == Host::SR_Done;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool Takes(const Host::CParamsClass& paramsClass, const Host::CField& field, int64_t value)
+{
+    return Takes(paramsClass, field, std::to_string(value));
+}
+
+bool TakesNumber(const Host::CParamsClass& paramsClass, const Host::CField& field, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.17g", value);
+    return Takes(paramsClass, field, text);
+}
+
+// The creatable classes' fields of the syntax.
+std::vector<std::pair<const Host::CParamsClass*, const Host::CField*>> FieldsOf(Host::TSyntax syntax)
+{
+    std::vector<std::pair<const Host::CParamsClass*, const Host::CField*>> fields;
+    for (const Host::CParamsClass& paramsClass : Host::ParamsClasses()) {
+        if (LObj::DoCreateObject(paramsClass.Name).IsNull()) {
+            continue;
+        }
+        for (const Host::CField& field : paramsClass.Fields) {
+            if (field.Syntax == syntax) {
+                fields.emplace_back(&paramsClass, &field);
+            }
+        }
+    }
+    return fields;
 }
 
 } // namespace
@@ -91,7 +123,10 @@ TEST_F(HostHelp, FieldsShowTheirSyntaxDefaultAndRange)
         { L"Image.LevelsAdjustmentParams", "  Channel           one of red, green, blue, all; default all" },
         { L"Image.LevelsAdjustmentParams", "  Midtone           a number; default 0.5" },
         { L"Image.CutParams", "  FillColor  a colour #RRGGBB; default #000000" },
+        { L"Image.PerspectiveRemovalParams", "  AspectRatio       a number; default 0; above 0" },
         { L"Image.AveragingParams", "  WindowSize  an integer; default 3; at least 3, odd values" },
+        { L"Image.FastMedianTransformerParams", "  Radius  an integer; default 0; at least 1" },
+        { L"Image.CannyEdgeDetectionParams", "  LowThreshold   an integer; default 30; from 0 to 255" },
     };
     for (const auto& c : cases) {
         if (LObj::DoCreateObject(c.Class).IsNull()) {
@@ -107,34 +142,28 @@ TEST_F(HostHelp, IntegerRangesAreWhereTheSettersRefuse)
     // Every bound the help gives is taken and its neighbour outside refused; with no bound, the int32 extremes
     // are taken.
     int bounded = 0;
-    for (const Host::CParamsClass& paramsClass : Host::ParamsClasses()) {
-        if (LObj::DoCreateObject(paramsClass.Name).IsNull()) {
-            continue;
+    for (const auto& entry : FieldsOf(Host::VS_Integer)) {
+        const Host::CParamsClass& paramsClass = *entry.first;
+        const Host::CField& field = *entry.second;
+        SCOPED_TRACE(paramsClass.Name.ToUtf8() + " " + field.Name);
+        const std::string range = Host::AcceptedRange(paramsClass, field);
+        long long low = 0;
+        long long high = 0;
+        const bool from = std::sscanf(range.c_str(), "from %lld to %lld", &low, &high) == 2;
+        const bool atLeast = std::sscanf(range.c_str(), "at least %lld", &low) == 1;
+        const bool atMost = std::sscanf(range.c_str(), "at most %lld", &high) == 1;
+        if (from || atLeast) {
+            EXPECT_TRUE(Takes(paramsClass, field, low));
+            EXPECT_FALSE(Takes(paramsClass, field, low - 1));
+            ++bounded;
         }
-        for (const Host::CField& field : paramsClass.Fields) {
-            if (field.Syntax != Host::VS_Integer) {
-                continue;
-            }
-            SCOPED_TRACE(paramsClass.Name.ToUtf8() + " " + field.Name);
-            const std::string range = Host::AcceptedRange(paramsClass, field);
-            long long low = 0;
-            long long high = 0;
-            const bool from = std::sscanf(range.c_str(), "from %lld to %lld", &low, &high) == 2;
-            const bool atLeast = std::sscanf(range.c_str(), "at least %lld", &low) == 1;
-            const bool atMost = std::sscanf(range.c_str(), "at most %lld", &high) == 1;
-            if (from || atLeast) {
-                EXPECT_TRUE(Takes(paramsClass, field, low));
-                EXPECT_FALSE(Takes(paramsClass, field, low - 1));
-                ++bounded;
-            }
-            if (from || atMost) {
-                EXPECT_TRUE(Takes(paramsClass, field, high));
-                EXPECT_FALSE(Takes(paramsClass, field, high + 1));
-            }
-            if (!from && !atLeast && !atMost && range.empty()) {
-                EXPECT_TRUE(Takes(paramsClass, field, INT32_MIN));
-                EXPECT_TRUE(Takes(paramsClass, field, INT32_MAX));
-            }
+        if (from || atMost) {
+            EXPECT_TRUE(Takes(paramsClass, field, high));
+            EXPECT_FALSE(Takes(paramsClass, field, high + 1));
+        }
+        if (range.empty()) {
+            EXPECT_TRUE(Takes(paramsClass, field, INT32_MIN));
+            EXPECT_TRUE(Takes(paramsClass, field, INT32_MAX));
         }
     }
     EXPECT_GT(bounded, 0);
@@ -167,5 +196,41 @@ TEST_F(HostHelp, TheHostsRegistryRowsAreTheModules)
         EXPECT_EQ(std::wstring(row.Name), RegistryNames()[i]);
         EXPECT_EQ(row.Built, std::find(registered.begin(), registered.end(), LObj::CUnicodeString(row.Name)) != registered.end())
             << LObj::CUnicodeString(row.Name).ToUtf8();
+    }
+}
+
+TEST_F(HostHelp, NumberRangesAreWhereTheSettersRefuse)
+{
+    // "at least x" and "at most x": x taken, the next double outside refused; "above x" and "below x": x refused,
+    // the next double inside taken.
+    for (const auto& entry : FieldsOf(Host::VS_Number)) {
+        const Host::CParamsClass& paramsClass = *entry.first;
+        const Host::CField& field = *entry.second;
+        SCOPED_TRACE(paramsClass.Name.ToUtf8() + " " + field.Name);
+        const std::string range = Host::AcceptedRange(paramsClass, field);
+        for (const std::string& part : { range.substr(0, range.find(" and ")),
+                 range.find(" and ") == std::string::npos ? std::string() : range.substr(range.find(" and ") + 5) }) {
+            const double inf = std::numeric_limits<double>::infinity();
+            double x = 0.0;
+            if (std::sscanf(part.c_str(), "at least %lf", &x) == 1) {
+                EXPECT_TRUE(TakesNumber(paramsClass, field, x));
+                EXPECT_FALSE(TakesNumber(paramsClass, field, std::nextafter(x, -inf)));
+            } else if (std::sscanf(part.c_str(), "above %lf", &x) == 1) {
+                EXPECT_FALSE(TakesNumber(paramsClass, field, x));
+                EXPECT_TRUE(TakesNumber(paramsClass, field, std::nextafter(x, inf)));
+            } else if (std::sscanf(part.c_str(), "at most %lf", &x) == 1) {
+                EXPECT_TRUE(TakesNumber(paramsClass, field, x));
+                EXPECT_FALSE(TakesNumber(paramsClass, field, std::nextafter(x, inf)));
+            } else if (std::sscanf(part.c_str(), "below %lf", &x) == 1) {
+                EXPECT_FALSE(TakesNumber(paramsClass, field, x));
+                EXPECT_TRUE(TakesNumber(paramsClass, field, std::nextafter(x, -inf)));
+            } else {
+                EXPECT_EQ(part, "") << range;
+            }
+        }
+        if (range.empty()) {
+            EXPECT_TRUE(TakesNumber(paramsClass, field, -1e300));
+            EXPECT_TRUE(TakesNumber(paramsClass, field, 1e300));
+        }
     }
 }
