@@ -106,16 +106,35 @@ const char* ColorityName(int colority)
     return colority == Image::C_BW ? "bitonal" : colority == Image::C_Gray ? "gray" : "RGB";
 }
 
+// A random image at the resolution asked for (0 for none), horizontal and vertical apart.
+LObj::CPtr<Image::IImage> RandomImage(int colority, int width, int height, unsigned seed, int xRes, int yRes)
+{
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, seed);
+    if (xRes == 300 && yRes == 300) {
+        return image;
+    }
+    const LObj::CPtr<Image::IImageInfoEditor> editor = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor");
+    const LObj::CPtr<Image::IImageInfo> info = editor->CreateEditableCopy(image->GetImageInfo().Ptr(), false, false);
+    editor->SetResolution(info.Ptr(), xRes, yRes);
+    const LObj::CPtr<Image::IImage> copy = colority == Image::C_BW ? Services()->CreateWritableBWImage(info.Ptr())
+        : colority == Image::C_Gray                                 ? Services()->CreateWritableGrayImage(info.Ptr(), 4)
+                                                                    : Services()->CreateWritableRGBImage(info.Ptr(), 4);
+    Services()->CopyImageData(image.Ptr(), copy.Ptr());
+    return copy;
+}
+
 // Runs one transform and reads every row of its result; the text of what went wrong, or empty.
-std::string RunOnce(const CSwept& swept, const CSetting& setting, int colority, int width, int height, unsigned seed)
+std::string RunOnce(const CSwept& swept, const CSetting& setting, int colority, int width, int height, unsigned seed,
+    int xRes = 300, int yRes = 300)
 {
     const std::string what = swept.Name.ToUtf8() + " " + (setting.Text.empty() ? "defaults" : setting.Text) + " on "
-        + ColorityName(colority) + " " + std::to_string(width) + "x" + std::to_string(height);
+        + ColorityName(colority) + " " + std::to_string(width) + "x" + std::to_string(height) + " at "
+        + std::to_string(xRes) + "x" + std::to_string(yRes) + " dpi";
     static const bool trace = std::getenv("TESSEL_SWEEP_TRACE") != nullptr;
     if (trace) {
         std::fprintf(stderr, "sweep: %s\n", what.c_str());
     }
-    const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, seed);
+    const LObj::CPtr<Image::IImage> image = RandomImage(colority, width, height, seed, xRes, yRes);
     std::string failure;
     const std::string thrown = SweepTest::UnexpectedFailure(
         [&] {
@@ -205,6 +224,14 @@ TEST(TransformerSweep, ExtremeParametersAndLongImages)
                 if (largest) {
                     for (const CSize& size : longSizes) {
                         ExpectNoFailure(RunOnce(transformer, setting, colority, size.Width, size.Height, seed++));
+                    }
+                }
+                // Resolutions no scanner gives: none, one dot per inch, the largest, the two sides apart.
+                const int resolutions[][2] = { { 0, 0 }, { 1, 1 }, { 65535, 65535 }, { 2147483647, 2147483647 },
+                    { 300, 150 }, { -1, -1 } };
+                for (const auto& res : resolutions) {
+                    if (setting.Text.empty()) {
+                        ExpectNoFailure(RunOnce(transformer, setting, colority, 17, 9, seed++, res[0], res[1]));
                     }
                 }
             }
