@@ -365,6 +365,21 @@ TEST_F(HostTool, RefusalsNameWhatTheUserGave)
     }
 }
 
+// Memory that runs out on an image within the limits (36000 x 24000 gray under a 400 MB address space) is
+// one line. The sanitizers reserve more address space than that, so there it is not tried.
+TEST_F(HostTool, MemoryThatRunsOutIsOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' shadow memory passes any address-space limit";
+#endif
+    const std::string out = Path("huge.png");
+    const CRun run = Shell("-c 'ulimit -v 400000; exec \"$0\" \"$@\"' " + ProgramFolder()
+        + "tessel run Image.StretchTransformer --params Image.StretchParams --set Scale=3000 " + Path("gray.png") + " " + out);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "tessel: out of memory\n");
+    EXPECT_FALSE(Exists(out));
+}
+
 // A save that fails (here past a file-size limit, as on a full disk) leaves every file as it was: the input of an
 // in-place run, an existing OUT, a symbolic link given as OUT and its target; nothing else is left in the folder.
 TEST_F(HostTool, AFailedSaveLeavesEveryFileAsItWas)
