@@ -166,8 +166,9 @@
     PENDING(L"Image.HalvardFrameRemover") \
     PENDING(L"Image.SigmaFilter") \
     PENDING(L"Image.SigmaFilterParams") \
-    PENDING(L"Image.SkewParams") \
-    PENDING(L"Image.SkewTransformer") \
+    ROW(L"Image.SkewParams", CSkewParams) \
+    ROW(L"Image.SkewTransformer", CSkewTransformer, \
+        "Bitonal keeps its colority at a size the parameters set; gray and RGB are refused.") \
     ROW(L"Image.StretchTwiceTransformer", CStretchTwiceTransformer, \
         "Bitonal, gray and RGB keep their colority at twice the size.") \
     ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer, \
