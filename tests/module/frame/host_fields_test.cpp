@@ -2,7 +2,6 @@
 // field's setter is reached from its text and shows in its getter, and whatever a class stores is some field.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include "fieldtable.h"
 #include "frame_support.h"
