@@ -141,8 +141,9 @@
         "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.PimplesFiltrationTransformer", CPimplesFiltrationTransformer, \
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
-    PENDING(L"Image.PixelUpscaler") \
-    PENDING(L"Image.PixelUpscalerParams") \
+    ROW(L"Image.PixelUpscaler", CPixelUpscaler, \
+        "Gray keeps its colority at twice the size; bitonal and RGB are refused.") \
+    ROW(L"Image.PixelUpscalerParams", CPixelUpscalerParams) \
     ROW(L"Image.ProjectiveTransformation", CProjectiveTransformationImpl,                                           \
         "Bitonal, gray and RGB keep their colority at a size the parameters set.") \
     ROW(L"Image.ProjectiveTransformationParams", CProjectiveTransformationParams) \
