@@ -14,8 +14,11 @@ bool ImageSizeAllowed(int colority, int64_t width, int64_t height)
     if (colority == Image::C_BW) {
         return width <= kMaxBitonalSide && height <= kMaxBitonalSide;
     }
-    const int64_t bytes = width * height * (colority == Image::C_RGB ? 3 : 1);
-    return width <= kMaxPixelSide && height <= kMaxPixelSide && bytes <= kMaxPixelBytes;
+    // The sides first: their product is taken only once it cannot overflow.
+    if (width > kMaxPixelSide || height > kMaxPixelSide) {
+        return false;
+    }
+    return width * height * (colority == Image::C_RGB ? 3 : 1) <= kMaxPixelBytes;
 }
 
 void CheckImageSize(int colority, int64_t width, int64_t height)
