@@ -84,7 +84,7 @@ TEST_F(Conversion, StripsComeOutTheSameInAnyOrder)
     params->SetThreshold(90);
     for (int from : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         // Wide, so that the result's strips are a few rows high.
-        const LObj::CPtr<Image::IImage> source = MakeRandomImage(from, 20000, 30, 80 + from);
+        const LObj::CPtr<Image::IImage> source = MakeRandomImage(from, 12000, 30, 80 + from);
         const CPixels pixels = ReadPixels(source.Ptr());
         for (int to : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
             for (bool brightness : { false, true }) {

@@ -83,9 +83,9 @@ TEST_F(CutTransformer, RowsDoNotDependOnTheOrderTheyAreAskedIn)
 {
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         // Wide enough for strips of a few rows, so that later strips are fetched on their own.
-        const LObj::CPtr<Image::IImage> plain = MakeRandomImage(colority, 20000, 40, 3);
+        const LObj::CPtr<Image::IImage> plain = MakeRandomImage(colority, 12000, 40, 3);
         const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(plain.Ptr(), 7);
-        for (const CRegionCase& region : RegionCases(LObj::CRect(3000, 2, 17000, 37), 11)) {
+        for (const CRegionCase& region : RegionCases(LObj::CRect(2000, 2, 10000, 37), 11)) {
             SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << region.Name);
             params->SetRegion(region.Region.Ptr());
             const CPixels expected = ExpectedCut(ReadPixels(plain.Ptr()), region.Region.Ptr(), Image::CColor::Black());

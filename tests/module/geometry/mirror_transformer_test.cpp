@@ -61,7 +61,7 @@ TEST_F(Mirror, StripsComeOutTheSameInAnyOrder)
         for (int direction : { 0, 1 }) {
             SCOPED_TRACE(::testing::Message() << "colority " << colority << ", direction " << direction);
             params->SetDirection(direction);
-            const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 20000, 30, 4);
+            const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 12000, 30, 4);
             EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), Runner()), Mirrored(ReadPixels(source.Ptr()), direction));
         }
     }

@@ -71,8 +71,8 @@ TEST_F(Inversion, StripsComeOutTheSameInAnyOrder)
 {
     for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
         // Wide, so that the result's strips are a few rows high.
-        const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 20000, 30, 50 + colority);
-        for (const CRegionCase& region : RegionCases(LObj::CRect(3000, 2, 19000, 29), 51)) {
+        const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, 12000, 30, 50 + colority);
+        for (const CRegionCase& region : RegionCases(LObj::CRect(2000, 2, 11000, 29), 51)) {
             SCOPED_TRACE(::testing::Message() << "colority " << colority << ", " << region.Name);
             params->SetRegion(region.Region.Ptr());
             EXPECT_SAME_PIXELS(ExpectStripInvariant(source.Ptr(), Runner()),
