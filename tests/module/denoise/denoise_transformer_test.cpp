@@ -98,6 +98,21 @@ TEST_F(DenoiseTransformer, ImagesComeBackAsThemselves)
     EXPECT_EQ(result->GetImageInfo()->GetWidth(), 20);
 }
 
+TEST_F(DenoiseTransformer, ConvertersGetTheIdentityOfTheSourceSize)
+{
+    for (bool filled : { false, true }) {
+        if (filled) {
+            FillProfile(params->GetProfile().Ptr(), 2.0);
+        }
+        for (int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, 23, 9, 1);
+            const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
+            Run(image.Ptr(), chain.Ptr());
+            EXPECT_EQ(DescribeSteps(chain.Ptr()), std::vector<std::string>{ "identity 23x9" });
+        }
+    }
+}
+
 TEST_F(DenoiseTransformer, NoiseIsLoweredAndEdgesKept)
 {
     // A flat page with a dark bar and noise of deviation about 6 on every channel.
