@@ -50,8 +50,9 @@ void CDenoiseBands::Resize(int width, int height)
         buffer->resize(size);
     }
     // A pixel's parent is (x / 2, y / 2) on a level of (width / 2) columns; odd sides reach one row or column past it.
-    ParentMask.assign(static_cast<size_t>(width / 2 + 1) * ((height + 1) / 2) + 4, 0);
-    ParentDirection.assign(size, 4);
+    const size_t parents = static_cast<size_t>(width / 2 + 1) * ((height + 1) / 2) + 4;
+    ParentMask.assign(parents, 0);
+    ParentDirection.assign(std::max(size, parents), 4);
 }
 
 namespace {

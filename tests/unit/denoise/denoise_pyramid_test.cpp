@@ -235,6 +235,8 @@ TEST_F(DenoisePyramid, GradientOfAStepAndOfAUniformPlane)
         EXPECT_EQ(direction[y * 8 + 3], 0);
     }
     std::vector<uint8_t> flat(6 * 6, 77);
+    magnitude.assign(36, 1);
+    direction.assign(36, 1);
     Image::CalculateGradientMagnitudeAndDirection(magnitude.data(), direction.data(), flat.data(), 6, 6, 6);
     EXPECT_EQ(std::vector<uint8_t>(magnitude.begin(), magnitude.begin() + 36), std::vector<uint8_t>(36, 0));
     EXPECT_EQ(std::vector<uint8_t>(direction.begin(), direction.begin() + 36), std::vector<uint8_t>(36, 0));
