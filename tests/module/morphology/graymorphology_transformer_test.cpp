@@ -7,7 +7,7 @@
 #include "igraymorphologyparams.h"
 #include "support/testsupport.h"
 #include "support/transformertest.h"
-#include "unit/morphology/morphology_reference.h"
+#include "oracles/morphology_reference.h"
 
 using namespace TestSupport;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "morphology/minmaxfilter.h"
 #include "support/testsupport.h"
-#include "unit/morphology/morphology_reference.h"
+#include "oracles/morphology_reference.h"
 
 using namespace TestSupport;
 
