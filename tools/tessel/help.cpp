@@ -12,16 +12,14 @@ namespace Host {
 
 namespace {
 
-enum TTry { T_Taken, T_NotParsed, T_Refused };
-
-// Sets the field from text on a fresh object of the class.
-TTry TrySet(const CParamsClass& paramsClass, const CField& field, const std::string& text)
+// Whether the text sets the field of a fresh object of the class: read by its parser and taken by its setter.
+bool Takes(const CParamsClass& paramsClass, const CField& field, const std::string& text)
 {
     const LObj::CPtr<LObj::IObject> params = LObj::DoCreateObject(paramsClass.Name);
     try {
-        return field.Set(params.Ptr(), text) == SR_Done ? T_Taken : T_NotParsed;
+        return field.Set(params.Ptr(), text) == SR_Done;
     } catch (const std::exception&) {
-        return T_Refused;
+        return false;
     }
 }
 
@@ -41,9 +39,9 @@ template <class F> int64_t Boundary(int64_t refused, int64_t taken, F accepts)
 
 std::string IntegerRange(const CParamsClass& paramsClass, const CField& field, int64_t start)
 {
-    const auto taken = [&](int64_t value) { return TrySet(paramsClass, field, FormatInteger(value)) == T_Taken; };
-    // Searched as taken or next to a taken value, so that a setter of odd values only gives one span; every
-    // int32 is no bound of the setter's.
+    const auto taken = [&](int64_t value) { return Takes(paramsClass, field, FormatInteger(value)); };
+    // Searched as taken or next to a taken value, so that a setter of odd values only gives one span; a bound
+    // at an int32 limit is the type's, not shown.
     const auto upFrom = [&](int64_t value) { return taken(value) || taken(value + 1); };
     const auto downFrom = [&](int64_t value) { return taken(value) || taken(value - 1); };
     const int64_t lowLimit = -(int64_t{ 1 } << 62);
@@ -89,7 +87,7 @@ double FromOrder(int64_t order)
 
 std::string NumberRange(const CParamsClass& paramsClass, const CField& field, double start)
 {
-    const auto taken = [&](int64_t order) { return TrySet(paramsClass, field, FormatDouble(FromOrder(order))) == T_Taken; };
+    const auto taken = [&](int64_t order) { return Takes(paramsClass, field, FormatDouble(FromOrder(order))); };
     const int64_t lowestOrder = Order(-1.7976931348623157e308);
     const int64_t highestOrder = Order(1.7976931348623157e308);
     const bool lowOpen = taken(lowestOrder);
@@ -269,7 +267,7 @@ std::string AcceptedRange(const CParamsClass& paramsClass, const CField& field)
         const int64_t value = std::strtoll(shown.c_str(), nullptr, 10);
         for (const int64_t start : { value, value + 1, value - 1, value + 2, value - 2, int64_t{ 1 }, int64_t{ 0 },
                  int64_t{ -1 }, int64_t{ 3 }, int64_t{ 100 } }) {
-            if (TrySet(paramsClass, field, FormatInteger(start)) == T_Taken) {
+            if (Takes(paramsClass, field, FormatInteger(start))) {
                 return IntegerRange(paramsClass, field, start);
             }
         }
@@ -277,7 +275,7 @@ std::string AcceptedRange(const CParamsClass& paramsClass, const CField& field)
     if (field.Syntax == VS_Number) {
         const double value = std::strtod(shown.c_str(), nullptr);
         for (const double start : { value, 1.0, 0.5, 0.0, -1.0, 100.0 }) {
-            if (TrySet(paramsClass, field, FormatDouble(start)) == T_Taken) {
+            if (Takes(paramsClass, field, FormatDouble(start))) {
                 return NumberRange(paramsClass, field, start);
             }
         }
