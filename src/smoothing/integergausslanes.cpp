@@ -94,7 +94,7 @@ inline void StartState(CLaneState& s, __m128i x, int32_t gain, __m128i& range)
         const __m128i v = _mm_madd_epi16(wide[h], g);
         const __m128i hi = _mm_srai_epi32(v, 11);
         const __m128i lo = _mm_and_si128(v, _mm_set1_epi32(2047));
-        range = _mm_or_si128(range, _mm_xor_si128(hi, _mm_srai_epi32(hi, 31)));
+        range = _mm_or_si128(range, _mm_add_epi32(hi, _mm_set1_epi32(0x8000)));
         s.high[h] = _mm_or_si128(_mm_and_si128(hi, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
         s.low[h] = _mm_or_si128(lo, _mm_slli_epi32(lo, 16));
     }
@@ -112,7 +112,7 @@ inline void Step(CLaneState& s, __m128i x, __m128i older, __m128i forward, __m12
             _mm_srai_epi32(_mm_madd_epi16(s.low[h], back), 11));
         v[h] = _mm_sub_epi32(_mm_madd_epi16(inputs[h], forward), feedback);
         const __m128i hi = _mm_srai_epi32(v[h], 11);
-        range = _mm_or_si128(range, _mm_xor_si128(hi, _mm_srai_epi32(hi, 31)));
+        range = _mm_or_si128(range, _mm_add_epi32(hi, _mm_set1_epi32(0x8000)));
         s.high[h] = _mm_or_si128(_mm_and_si128(hi, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(s.high[h], 16));
         s.low[h] = _mm_or_si128(_mm_and_si128(v[h], _mm_set1_epi32(2047)), _mm_slli_epi32(s.low[h], 16));
     }
@@ -178,7 +178,8 @@ bool SmoothIntegerRowsInLanes(const CIntegerGaussCoefficients& k, uint8_t* const
             _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 8 * j), out);
         }
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(range, _mm_set1_epi32(~0x7FFF)), _mm_setzero_si128())) != 0xFFFF) {
+    // Every h + 2^15 within 16 bits: no bit above them in any lane.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(range, 16), _mm_setzero_si128())) != 0xFFFF) {
         return false;
     }
     ColumnsToRows(columns, bytes, rows);
