@@ -96,7 +96,7 @@ CMinMaxFilter::CMinMaxFilter(int radius) : radius(radius), blockLength(0)
     if (radius < 1) {
         LObj::GenerateInternalError("minmaxfilter", 17);
     }
-    blockLength = 2 * radius;
+    // The block length waits for the line: twice a radius near the int limit would overflow.
 }
 
 void CMinMaxFilter::ApplyMax(IImage* image, int direction)

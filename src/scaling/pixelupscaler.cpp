@@ -1,5 +1,8 @@
 // The pixel upscaler and its chains. None of a chain's steps receives the caller's converter chain.
 #include "pixelupscaler.h"
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include "frame/registration.h"
 #include "ipixelupscalerparams.h"
 #include "pixelupscalerimpl.h"
@@ -145,7 +148,11 @@ void CPixelUpscaler::Transform(LObj::CPtr<IImage>& result, const IImage* image, 
     const LObj::CPtr<IImageInfoEditor> editor = CreateImageInfoEditor();
     const LObj::CPtr<IImageInfo> resultInfo = editor->CreateEditableCopy(info.Ptr(), false, false);
     editor->SetSize(resultInfo.Ptr(), resultSize.Width, resultSize.Height);
-    editor->SetResolution(resultInfo.Ptr(), info->GetHorizontalResolution() * factor, info->GetVerticalResolution() * factor);
+    // In 64 bits and held at the int range: a resolution near the limit times the factor would overflow.
+    const auto scaled = [factor](int resolution) {
+        return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, int64_t(resolution) * factor)));
+    };
+    editor->SetResolution(resultInfo.Ptr(), scaled(info->GetHorizontalResolution()), scaled(info->GetVerticalResolution()));
     result = RunPipeline(image, resultInfo.Ptr(), typed);
 }
 
