@@ -47,17 +47,22 @@ inline int32_t GraySum(const uint8_t* const* taps, int first, const int16_t* wxP
 inline void RGBPixel(uint8_t* out, const uint8_t* const* taps, int first, const int32_t* wx, const int32_t* wy,
     const uint8_t* clip)
 {
-    alignas(16) uint8_t bytes[4][16] = {};
+    // Each row's 12 bytes as one 8-byte and one 4-byte load, nothing read past them.
+    __m128i rows[4];
     for (int k = 0; k < 4; ++k) {
-        std::memcpy(bytes[k], taps[k] + first, 12);
+        int64_t head;
+        int32_t tail;
+        std::memcpy(&head, taps[k] + first, 8);
+        std::memcpy(&tail, taps[k] + first + 8, 4);
+        rows[k] = _mm_unpacklo_epi64(_mm_cvtsi64_si128(head), _mm_cvtsi32_si128(tail));
     }
     const __m128i zero = _mm_setzero_si128();
     alignas(16) int32_t columns[12];
     __m128i sums[3] = { zero, zero, zero };
     for (int k = 0; k < 4; k += 2) {
         const __m128i w = _mm_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(wy[k + 1]) << 16) | (static_cast<uint32_t>(wy[k]) & 0xFFFF)));
-        const __m128i upper = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[k]));
-        const __m128i lower = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes[k + 1]));
+        const __m128i upper = rows[k];
+        const __m128i lower = rows[k + 1];
         const __m128i low = _mm_unpacklo_epi8(upper, lower), high = _mm_unpackhi_epi8(upper, lower);
         sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), w));
         sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), w));
