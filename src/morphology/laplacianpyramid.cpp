@@ -1,0 +1,384 @@
+// The Laplacian pyramid: construction (table, padding, reductions, then the expansions of the detail levels,
+// drawing one dither offset per line in that order), level arithmetic, amplification and collapse.
+#include "laplacianpyramid.h"
+#include <algorithm>
+#include <cmath>
+#include <crt/crt.h>
+#include "toolset/objectmodel.h"
+
+namespace Image {
+
+namespace {
+
+int Resolution(const IImageInfo* info)
+{
+    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
+        LObj::GenerateInternalError("image.imageinfo", 33);
+    }
+    return info->GetHorizontalResolution();
+}
+
+uint8_t Clamp(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
+
+// A new gray image of the size, with the info's metadata and the resolution.
+LObj::CPtr<IImage> NewLevel(const IImageInfo* info, int width, int height, int resolution)
+{
+    return CreateEmptyGrayImage(info, CSize(width, height), resolution);
+}
+
+// Rows of a writable gray image, held while the object lives.
+class CRows {
+public:
+    explicit CRows(IImage* image) : writer(GetGrayWriter(image)) {}
+    uint8_t* operator[](int y) { return reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y)); }
+    void Release(int y) { writer->ReleaseLine(y); }
+
+private:
+    LObj::CPtr<IGrayImageWriter> writer;
+};
+
+// Applies f(out, a, b, width) row by row into a writable copy of a.
+template <class F> LObj::CPtr<IImage> Combine(const IImage* a, const IImage* b, const F& f)
+{
+    const LObj::CPtr<IImageInfo> ai = CheckedPointer(a)->GetImageInfo();
+    const LObj::CPtr<IImageInfo> bi = CheckedPointer(b)->GetImageInfo();
+    if (ai->GetWidth() != bi->GetWidth()) {
+        LObj::GenerateInternalError("laplacianpyramid", 488);
+    }
+    if (ai->GetHeight() != bi->GetHeight()) {
+        LObj::GenerateInternalError("laplacianpyramid", 489);
+    }
+    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
+    LObj::CPtr<IImage> result = services->CreateWritableCopy(a, 4);
+    const LObj::CPtr<IGrayImageReader> ar = GetGrayReader(a);
+    const LObj::CPtr<IGrayImageReader> br = GetGrayReader(b);
+    CRows out(result.Ptr());
+    const int width = ai->GetWidth();
+    for (int y = 0; y < ai->GetHeight(); ++y) {
+        f(out[y], reinterpret_cast<const uint8_t*>(ar->GetLine(y)), reinterpret_cast<const uint8_t*>(br->GetLine(y)), width);
+        ar->ReleaseLine(y);
+        br->ReleaseLine(y);
+        out.Release(y);
+    }
+    return result;
+}
+
+} // namespace
+
+LObj::CPtr<IImage> PadImageToPyramidSize(int width, int height, int levels, const IImage* image)
+{
+    if (((width >> levels) << levels) == width && ((height >> levels) << levels) == height) {
+        return LObj::CPtr<IImage>(const_cast<IImage*>(image));
+    }
+    const int paddedWidth = ((width - 1 + (1 << levels)) >> levels) << levels;
+    const int paddedHeight = ((height - 1 + (1 << levels)) >> levels) << levels;
+    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    LObj::CPtr<IImage> padded = NewLevel(info.Ptr(), paddedWidth, paddedHeight, Resolution(info.Ptr()));
+    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
+    CRows out(padded.Ptr());
+    for (int y = 0; y < paddedHeight; ++y) {
+        const int source = std::min(y, height - 1);
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(source));
+        uint8_t* target = out[y];
+        std::copy(row, row + width, target);
+        std::fill(target + width, target + paddedWidth, row[width - 1]);
+        reader->ReleaseLine(source);
+        out.Release(y);
+    }
+    return padded;
+}
+
+CLaplacianPyramid::CLaplacianPyramid(const IImage* image, int levels)
+{
+    if (image == nullptr) {
+        LObj::GenerateInternalError("laplacianpyramid", 86);
+    }
+    if (image->GetColority() != C_Gray) {
+        LObj::GenerateInternalError("laplacianpyramid", 87);
+    }
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    width = info->GetWidth();
+    height = info->GetHeight();
+    const int m = std::min(width, height);
+    int k = 0;
+    while (k < 31 && (1 << k) < m) {
+        ++k;
+    }
+    if (levels < 1) {
+        LObj::GenerateInternalError("laplacianpyramid", 95);
+    }
+    if (levels > k - 1) {
+        LObj::GenerateInternalError("laplacianpyramid", 96);
+    }
+    levelCount = levels;
+    crt_srand(0);
+    const int paddedWidth = ((width - 1 + (1 << levels)) >> levels) << levels;
+    const int paddedHeight = ((height - 1 + (1 << levels)) >> levels) << levels;
+    dither.resize(static_cast<size_t>(std::max(paddedWidth, paddedHeight)) + 255);
+    for (uint8_t& entry : dither) {
+        entry = static_cast<uint8_t>(crt_rand() & 31);
+    }
+    gaussian.push_back(PadImageToPyramidSize(width, height, levels, image));
+    for (int l = 1; l <= levels; ++l) {
+        gaussian.push_back(Reduce(gaussian[l - 1].Ptr()));
+    }
+    for (int l = 0; l < levels; ++l) {
+        detail.push_back(SubtractLevels(gaussian[l].Ptr(), Expand(gaussian[l + 1].Ptr()).Ptr()));
+    }
+}
+
+void CLaplacianPyramid::ReduceLine(uint8_t* out, const uint8_t* in, int n, const uint8_t* d)
+{
+    if (n < 4) {
+        LObj::GenerateInternalError("laplacianpyramid", 312); // the end taps would read outside the line
+    }
+    out[0] = static_cast<uint8_t>((14 * in[0] + 16 * in[1] + 2 * in[2] + 16) >> 5);
+    for (int x = 2; x <= n - 4; x += 2) {
+        out[x / 2] = static_cast<uint8_t>(
+            (in[x - 2] + 8 * in[x - 1] + 14 * in[x] + 8 * in[x + 1] + in[x + 2] + d[x]) >> 5);
+    }
+    out[(n - 2) / 2] = static_cast<uint8_t>((in[n - 4] + 8 * in[n - 3] + 15 * in[n - 2] + 8 * in[n - 1] + 16) >> 5);
+}
+
+void CLaplacianPyramid::ExpandLine(uint8_t* out, const uint8_t* in, int n, const uint8_t* d)
+{
+    const int m = n / 2;
+    if (m < 2) {
+        LObj::GenerateInternalError("laplacianpyramid", 361); // the end taps would read outside the line
+    }
+    out[0] = static_cast<uint8_t>((14 * in[0] + 2 * in[1] + 8) >> 4);
+    out[1] = static_cast<uint8_t>((in[0] + in[1] + 1) >> 1);
+    for (int i = 1; i <= m - 2; ++i) {
+        out[2 * i] = static_cast<uint8_t>((in[i - 1] + 14 * in[i] + in[i + 1] + (d[2 * i] >> 1)) >> 4);
+        out[2 * i + 1] = static_cast<uint8_t>((in[i] + in[i + 1] + 1) >> 1);
+    }
+    out[n - 2] = static_cast<uint8_t>((in[m - 2] + 15 * in[m - 1] + 8) >> 4);
+    out[n - 1] = in[m - 1];
+}
+
+LObj::CPtr<IImage> CLaplacianPyramid::Reduce(const IImage* image)
+{
+    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    const int w = info->GetWidth();
+    const int h = info->GetHeight();
+    if (w % 2 != 0) {
+        LObj::GenerateInternalError("laplacianpyramid", 334);
+    }
+    if (h % 2 != 0) {
+        LObj::GenerateInternalError("laplacianpyramid", 335);
+    }
+    const int resolution = Resolution(info.Ptr()) / 2;
+    LObj::CPtr<IImage> rows = NewLevel(info.Ptr(), w / 2, h, resolution);
+    {
+        const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
+        CRows out(rows.Ptr());
+        for (int y = 0; y < h; ++y) {
+            ReduceLine(out[y], reinterpret_cast<const uint8_t*>(reader->GetLine(y)), w, dither.data() + (crt_rand() & 255));
+            reader->ReleaseLine(y);
+            out.Release(y);
+        }
+    }
+    LObj::CPtr<IImage> result = NewLevel(info.Ptr(), w / 2, h / 2, resolution);
+    CRows in(rows.Ptr());
+    CRows out(result.Ptr());
+    std::vector<const uint8_t*> inRows(h);
+    std::vector<uint8_t*> outRows(h / 2);
+    for (int y = 0; y < h; ++y) {
+        inRows[y] = in[y];
+    }
+    for (int y = 0; y < h / 2; ++y) {
+        outRows[y] = out[y];
+    }
+    std::vector<uint8_t> column(h), reduced(h / 2);
+    for (int x = 0; x < w / 2; ++x) {
+        for (int y = 0; y < h; ++y) {
+            column[y] = inRows[y][x];
+        }
+        ReduceLine(reduced.data(), column.data(), h, dither.data() + (crt_rand() & 255));
+        for (int y = 0; y < h / 2; ++y) {
+            outRows[y][x] = reduced[y];
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        in.Release(y);
+    }
+    for (int y = 0; y < h / 2; ++y) {
+        out.Release(y);
+    }
+    return result;
+}
+
+LObj::CPtr<IImage> CLaplacianPyramid::Expand(const IImage* image)
+{
+    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    const int w = info->GetWidth();
+    const int h = info->GetHeight();
+    const int resolution = Resolution(info.Ptr()) * 2;
+    LObj::CPtr<IImage> columns = NewLevel(info.Ptr(), w, 2 * h, resolution);
+    {
+        const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
+        CRows out(columns.Ptr());
+        std::vector<const uint8_t*> inRows(h);
+        std::vector<uint8_t*> outRows(2 * h);
+        for (int y = 0; y < h; ++y) {
+            inRows[y] = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
+        }
+        for (int y = 0; y < 2 * h; ++y) {
+            outRows[y] = out[y];
+        }
+        std::vector<uint8_t> column(h), expanded(2 * h);
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) {
+                column[y] = inRows[y][x];
+            }
+            ExpandLine(expanded.data(), column.data(), 2 * h, dither.data() + (crt_rand() & 255));
+            for (int y = 0; y < 2 * h; ++y) {
+                outRows[y][x] = expanded[y];
+            }
+        }
+        for (int y = 0; y < h; ++y) {
+            reader->ReleaseLine(y);
+        }
+        for (int y = 0; y < 2 * h; ++y) {
+            out.Release(y);
+        }
+    }
+    LObj::CPtr<IImage> result = NewLevel(info.Ptr(), 2 * w, 2 * h, resolution);
+    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(columns.Ptr());
+    CRows out(result.Ptr());
+    for (int y = 0; y < 2 * h; ++y) {
+        ExpandLine(out[y], reinterpret_cast<const uint8_t*>(reader->GetLine(y)), 2 * w, dither.data() + (crt_rand() & 255));
+        reader->ReleaseLine(y);
+        out.Release(y);
+    }
+    return result;
+}
+
+LObj::CPtr<IImage> CLaplacianPyramid::SubtractLevels(const IImage* a, const IImage* b)
+{
+    return Combine(a, b, [](uint8_t* out, const uint8_t* pa, const uint8_t* pb, int n) {
+        for (int x = 0; x < n; ++x) {
+            out[x] = Clamp(pa[x] - pb[x] + 127);
+        }
+    });
+}
+
+LObj::CPtr<IImage> CLaplacianPyramid::AddLevels(const IImage* a, const IImage* b)
+{
+    return Combine(a, b, [](uint8_t* out, const uint8_t* pa, const uint8_t* pb, int n) {
+        for (int x = 0; x < n; ++x) {
+            out[x] = Clamp(pa[x] + pb[x] - 127);
+        }
+    });
+}
+
+void CLaplacianPyramid::AmplifyLevel(double gain, int level, int threshold)
+{
+    if (level < 0 || level >= levelCount) {
+        LObj::GenerateInternalError("laplacianpyramid", 195);
+    }
+    if (detail[level] == nullptr) {
+        LObj::GenerateInternalError("laplacianpyramid", 196);
+    }
+    // The fixed-point gain in 32 bits, products wrapping as unsigned; a gain beyond the int range is clamped
+    // to it, a gain that is not a number counts as 0.
+    const double scaled = std::trunc(gain * 65536.0);
+    int32_t g = 0;
+    if (scaled >= 2147483647.0) {
+        g = 2147483647;
+    } else if (scaled <= -2147483648.0) {
+        g = -2147483647 - 1;
+    } else if (scaled == scaled) {
+        g = static_cast<int32_t>(scaled);
+    }
+    const int32_t c = 127 - (static_cast<int32_t>(127u * static_cast<uint32_t>(g)) >> 16);
+    uint8_t table[256];
+    uint32_t product = 0;
+    for (int v = 0; v < 256; ++v, product += static_cast<uint32_t>(g)) {
+        if (v >= 127 - threshold && v <= 127 + threshold && gain > 1.0) {
+            table[v] = static_cast<uint8_t>(v);
+        } else {
+            table[v] = Clamp((static_cast<int32_t>(product) >> 16) + c);
+        }
+    }
+    const LObj::CPtr<IImageInfo> info = detail[level]->GetImageInfo();
+    CRows rows(detail[level].Ptr());
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        uint8_t* row = rows[y];
+        for (int x = 0; x < info->GetWidth(); ++x) {
+            row[x] = table[row[x]];
+        }
+        rows.Release(y);
+    }
+}
+
+void CLaplacianPyramid::AmplifyLevelAuto(double factor, int level, int threshold)
+{
+    if (level < 0 || level >= levelCount) {
+        LObj::GenerateInternalError("laplacianpyramid", 254);
+    }
+    if (detail[level] == nullptr) {
+        LObj::GenerateInternalError("laplacianpyramid", 255);
+    }
+    int histogram[256];
+    CalculateHistogram(detail[level].Ptr(), histogram);
+    const LObj::CPtr<IImageInfo> info = detail[level]->GetImageInfo();
+    const double pixels = static_cast<double>(info->GetWidth()) * info->GetHeight();
+    const int64_t limit = static_cast<int64_t>(pixels * 0.002);
+    int64_t s = 0;
+    int c = 0;
+    for (int k = 0; k <= 126; ++k) {
+        s += histogram[k] + histogram[255 - k];
+        if (s > limit) {
+            break;
+        }
+        ++c;
+    }
+    const double d = std::min(c * factor, 126.0);
+    AmplifyLevel(127.0 / (127.0 - d), level, threshold);
+}
+
+int CLaplacianPyramid::CalculateHistogram(const IImage* image, int histogram[256])
+{
+    std::fill(histogram, histogram + 256, 0);
+    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
+        for (int x = 0; x < info->GetWidth(); ++x) {
+            ++histogram[row[x]];
+        }
+        reader->ReleaseLine(y);
+    }
+    return info->GetWidth() * info->GetHeight();
+}
+
+LObj::CPtr<IImage> CLaplacianPyramid::Collapse()
+{
+    LObj::CPtr<IImage> current = gaussian[levelCount];
+    for (int l = levelCount - 1; l >= 0; --l) {
+        current = AddLevels(Expand(current.Ptr()).Ptr(), detail[l].Ptr());
+    }
+    const LObj::CPtr<IImageInfo> info = current->GetImageInfo();
+    if (info->GetWidth() < width) {
+        LObj::GenerateInternalError("laplacianpyramid", 296);
+    }
+    if (info->GetHeight() < height) {
+        LObj::GenerateInternalError("laplacianpyramid", 297);
+    }
+    if (info->GetWidth() == width && info->GetHeight() == height) {
+        return current;
+    }
+    LObj::CPtr<IImage> cropped = NewLevel(info.Ptr(), width, height, Resolution(info.Ptr()));
+    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(current.Ptr());
+    CRows out(cropped.Ptr());
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
+        std::copy(row, row + width, out[y]);
+        reader->ReleaseLine(y);
+        out.Release(y);
+    }
+    return cropped;
+}
+
+} // namespace Image
