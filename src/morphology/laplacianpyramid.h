@@ -1,6 +1,6 @@
 // A Laplacian pyramid of a gray image in 8-bit integers: Gaussian levels reduced by (1, 8, 14, 8, 1) / 32 and
 // detail levels (a level minus the next one expanded, biased by 127), the rounding dithered from a table drawn
-// from the C runtime's generator after srand(0); detail levels scaled in place; the image rebuilt.
+// from the C runtime's generator reseeded with 0; detail levels scaled in place; the image rebuilt.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // The Laplacian pyramid against a reference written here from the line tables and the draw order (the C
-// runtime's generator after srand(0)), the hand-worked 4 x 4 case, padding and cropping, the amplification's
+// runtime's generator reseeded with 0), the hand-worked 4 x 4 case, padding and cropping, the amplification's
 // table, and every failure.
 #include <cmath>
 #include <limits>
