@@ -77,11 +77,12 @@ void WalkWarpSamplesScalar(CWarpSamples& samples, int count, CWarpWalk& walk)
 // The sums X, Y and D first, one after the other as the walk adds them; then two pixels a step. The
 // reciprocal, the products and the truncations are the scalar ones lane by lane, so the bytes are the same.
 // The fraction comes from sx - trunc(sx), exact, times 32768, exact: its truncation has the low 15 bits of the
-// truncated sx·32768 without a 64-bit conversion. The weights' products are whole numbers below 2^31, exact in
-// doubles, and times 2^-15 truncated they are the shifts.
+// truncated sx·32768 without a 64-bit conversion.
 void WalkWarpSamples(CWarpSamples& samples, int count, CWarpWalk& walk)
 {
     alignas(16) double xs[WarpChunkPixels + 1], ys[WarpChunkPixels + 1], ds[WarpChunkPixels + 1];
+    // The fractions, up to the next eight pixels.
+    alignas(16) int32_t fxs[WarpChunkPixels] = {}, fys[WarpChunkPixels] = {};
     double X = walk.X, Y = walk.Y, D = walk.D;
     for (int i = 0; i < count; ++i) {
         xs[i] = X;
@@ -100,7 +101,7 @@ void WalkWarpSamples(CWarpSamples& samples, int count, CWarpWalk& walk)
     // refuses NaN.
     const __m128d one = _mm_set1_pd(1.0), low = _mm_set1_pd(-1.0);
     const __m128d highX = _mm_set1_pd(walk.LastX + 1.0), highY = _mm_set1_pd(walk.LastY + 1.0);
-    const __m128d scale = _mm_set1_pd(32768.0), unscale = _mm_set1_pd(1.0 / 32768);
+    const __m128d scale = _mm_set1_pd(32768.0);
     const __m128i minusOne = _mm_set1_epi32(-1), fraction = _mm_set1_epi32(0x7FFF);
     for (int i = 0; i < count; i += 2) {
         const __m128d r = _mm_div_pd(one, _mm_load_pd(ds + i));
@@ -116,12 +117,26 @@ void WalkWarpSamples(CWarpSamples& samples, int count, CWarpWalk& walk)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.Ix + i), x32);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.Iy + i),
             _mm_or_si128(_mm_and_si128(valid, y32), _mm_andnot_si128(valid, minusOne)));
-        const __m128d fx = _mm_cvtepi32_pd(fx32), fy = _mm_cvtepi32_pd(fy32);
-        const __m128d gx = _mm_sub_pd(scale, fx), gy = _mm_sub_pd(scale, fy);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W00 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(gx, gy), unscale)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W01 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(fx, gy), unscale)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W10 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(gx, fy), unscale)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(samples.W11 + i), _mm_cvttpd_epi32(_mm_mul_pd(_mm_mul_pd(fx, fy), unscale)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fxs + i), fx32);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(fys + i), fy32);
+    }
+    // The weights eight pixels a step in 16 bits: (a·b) >> 15 is twice the high half of the product and the top
+    // bit of its low half; a and b are 32768 - f or f, at most 32768, so every weight fits unsigned.
+    const __m128i whole = _mm_set1_epi16(static_cast<short>(0x8000)), zero16 = _mm_setzero_si128();
+    for (int i = 0; i < count; i += 8) {
+        const __m128i fx = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fxs + i)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(fxs + i + 4)));
+        const __m128i fy = _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fys + i)),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(fys + i + 4)));
+        const __m128i gx = _mm_sub_epi16(whole, fx), gy = _mm_sub_epi16(whole, fy);
+        const __m128i products[4][2] = { { gx, gy }, { fx, gy }, { gx, fy }, { fx, fy } };
+        int32_t* const targets[4] = { samples.W00, samples.W01, samples.W10, samples.W11 };
+        for (int k = 0; k < 4; ++k) {
+            const __m128i a = products[k][0], b = products[k][1];
+            const __m128i w = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 1), _mm_srli_epi16(_mm_mullo_epi16(a, b), 15));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets[k] + i), _mm_unpacklo_epi16(w, zero16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(targets[k] + i + 4), _mm_unpackhi_epi16(w, zero16));
+        }
     }
 }
 
