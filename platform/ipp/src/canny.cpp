@@ -13,9 +13,11 @@ using namespace IppStub;
 
 namespace {
 
-enum TState : uint8_t { S_Suppressed = 0, S_Survivor = 1, S_Edge = 2 };
+// A strong survivor (above the high threshold) is a seed of the hysteresis; both kinds of survivor have bit 0.
+enum TState : uint8_t { S_Suppressed = 0, S_Survivor = 1, S_Edge = 2, S_Strong = 3 };
 
-// An int32 magnitude, an int32 stack entry and a state byte per pixel, and slack for alignment.
+// An int32 magnitude, an int32 stack entry and a state byte per pixel, and slack for alignment (the
+// magnitudes are kept for three rows only, the stack as deep as an edge goes).
 int64_t CannyBufferBytes(IppiSize roi)
 {
     return 9 * static_cast<int64_t>(roi.width) * roi.height + 64;
@@ -26,15 +28,11 @@ inline const Ipp16s* Row(const Ipp16s* base, int step, int y)
     return reinterpret_cast<const Ipp16s*>(reinterpret_cast<const Ipp8u*>(base) + static_cast<ptrdiff_t>(y) * step);
 }
 
-void Magnitudes(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSize roi, int32_t* mag)
+// |dx| + |dy| of one row.
+void MagnitudeRow(const Ipp16s* gx, const Ipp16s* gy, int width, int32_t* m)
 {
-    for (int y = 0; y < roi.height; y++) {
-        const Ipp16s* gx = Row(dx, dxStep, y);
-        const Ipp16s* gy = Row(dy, dyStep, y);
-        int32_t* m = mag + static_cast<ptrdiff_t>(y) * roi.width;
-        for (int x = 0; x < roi.width; x++) {
-            m[x] = std::abs(static_cast<int32_t>(gx[x])) + std::abs(static_cast<int32_t>(gy[x]));
-        }
+    for (int x = 0; x < width; x++) {
+        m[x] = std::abs(static_cast<int32_t>(gx[x])) + std::abs(static_cast<int32_t>(gy[x]));
     }
 }
 
@@ -101,7 +99,7 @@ inline __m128i Absolute(__m128i v)
 // Four pixels of an inner row from x (1 <= x, x + 4 < w): the scalar rule with every direction's
 // neighbours loaded and the right ones selected.
 inline void SuppressFour(const Ipp16s* gx, const Ipp16s* gy, const int32_t* up, const int32_t* m,
-    const int32_t* down, int x, __m128i low, uint8_t* s)
+    const int32_t* down, int x, __m128i low, __m128i high, uint8_t* s)
 {
     const __m128i ix = Widen(gx + x);
     const __m128i iy = Widen(gy + x);
@@ -117,34 +115,42 @@ inline void SuppressFour(const Ipp16s* gx, const Ipp16s* gy, const int32_t* up, 
         Select(column, Load32(down + x), Select(same, Load32(down + x + 1), Load32(down + x - 1))));
     const __m128i v = Load32(m + x);
     const __m128i keep = _mm_andnot_si128(_mm_cmpgt_epi32(b, v), _mm_and_si128(_mm_cmpgt_epi32(v, low), _mm_cmpgt_epi32(v, a)));
-    const __m128i bytes = _mm_and_si128(_mm_packs_epi16(_mm_packs_epi32(keep, keep), zero), _mm_set1_epi8(S_Survivor));
+    // 1 for a survivor, 3 for a strong one.
+    const __m128i kind = _mm_and_si128(keep, _mm_sub_epi32(_mm_set1_epi32(1), _mm_add_epi32(_mm_cmpgt_epi32(v, high), _mm_cmpgt_epi32(v, high))));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(kind, kind), zero);
     const int32_t four = _mm_cvtsi128_si32(bytes);
     std::memcpy(s + x, &four, 4);
 }
 
-void Suppress(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSize roi, double low,
-    const int32_t* mag, uint8_t* state)
+// Magnitudes are made a row ahead into a ring of min(3, h) rows (rows y - 1, y and y + 1), so that the
+// suppression touches no per-pixel magnitude memory.
+void Suppress(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSize roi, double low, double high,
+    int32_t* ring, uint8_t* state)
 {
     const int w = roi.width;
     const int h = roi.height;
+    const int held = h < 3 ? h : 3;
     const int32_t floorLow = IntegerBelow(low);
+    const int32_t floorHigh = IntegerBelow(high);
+    const auto kind = [floorHigh](int32_t v) { return v > floorHigh ? S_Strong : S_Survivor; };
+    const auto magnitudes = [&](int y) { return ring + static_cast<ptrdiff_t>(y % held) * w; };
     // Neighbours outside the image count as 0.
-    auto at = [&](int x, int y) -> int32_t {
-        return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : mag[static_cast<ptrdiff_t>(y) * w + x];
-    };
-    const ptrdiff_t offset[4] = { -1, -static_cast<ptrdiff_t>(w), -static_cast<ptrdiff_t>(w) - 1,
-        -static_cast<ptrdiff_t>(w) + 1 };
+    auto at = [&](int x, int y) -> int32_t { return (x < 0 || y < 0 || x >= w || y >= h) ? 0 : magnitudes(y)[x]; };
     // Strict on one side only, so that one pixel of a plateau pair survives.
     const auto border = [&](const Ipp16s* gx, const Ipp16s* gy, const int32_t* m, uint8_t* s, int x, int y) {
         const int d = Direction(gx[x], gy[x]);
         const int32_t a = at(x + kOffsetX[d], y + kOffsetY[d]);
         const int32_t b = at(x - kOffsetX[d], y - kOffsetY[d]);
-        s[x] = m[x] > floorLow && m[x] > a && m[x] >= b ? S_Survivor : S_Suppressed;
+        s[x] = m[x] > floorLow && m[x] > a && m[x] >= b ? kind(m[x]) : S_Suppressed;
     };
+    int made = 0;
     for (int y = 0; y < h; y++) {
+        for (; made <= y + 1 && made < h; made++) {
+            MagnitudeRow(Row(dx, dxStep, made), Row(dy, dyStep, made), w, magnitudes(made));
+        }
         const Ipp16s* gx = Row(dx, dxStep, y);
         const Ipp16s* gy = Row(dy, dyStep, y);
-        const int32_t* m = mag + static_cast<ptrdiff_t>(y) * w;
+        const int32_t* m = magnitudes(y);
         uint8_t* s = state + static_cast<ptrdiff_t>(y) * w;
         if (y == 0 || y == h - 1 || w < 3) {
             for (int x = 0; x < w; x++) {
@@ -152,17 +158,24 @@ void Suppress(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSi
             }
             continue;
         }
+        const int32_t* up = magnitudes(y - 1);
+        const int32_t* down = magnitudes(y + 1);
         border(gx, gy, m, s, 0, y);
         // Every pixel is decided without a branch; most of a page's directions and magnitudes are noise.
         const __m128i lowLanes = _mm_set1_epi32(floorLow);
+        const __m128i highLanes = _mm_set1_epi32(floorHigh);
         int x = 1;
         for (; x + 4 < w; x += 4) {
-            SuppressFour(gx, gy, m - w, m, m + w, x, lowLanes, s);
+            SuppressFour(gx, gy, up, m, down, x, lowLanes, highLanes, s);
         }
+        const int32_t* before[4] = { m, up, up, up };
+        const int32_t* after[4] = { m, down, down, down };
         for (; x < w - 1; x++) {
-            const ptrdiff_t o = offset[Direction(gx[x], gy[x])];
+            const int d = Direction(gx[x], gy[x]);
             const int32_t v = m[x];
-            s[x] = static_cast<uint8_t>((v > floorLow) & (v > m[x + o]) & (v >= m[x - o]));
+            const int32_t a = before[d][x + kOffsetX[d]];
+            const int32_t b = after[d][x - kOffsetX[d]];
+            s[x] = (v > floorLow) & (v > a) & (v >= b) ? kind(v) : S_Suppressed;
         }
         border(gx, gy, m, s, w - 1, y);
     }
@@ -171,23 +184,20 @@ void Suppress(const Ipp16s* dx, int dxStep, const Ipp16s* dy, int dyStep, IppiSi
 // Marks and pushes a survivor.
 inline void Grow(uint8_t* state, int32_t* stack, int& top, int32_t n)
 {
-    if (state[n] == S_Survivor) {
+    if ((state[n] & 1) != 0) {
         state[n] = S_Edge;
         stack[top++] = n;
     }
 }
 
-void Hysteresis(IppiSize roi, double high, const int32_t* mag, uint8_t* state, int32_t* stack)
+// Edges grow 8-connected from every strong survivor through survivors; the set does not depend on the order.
+void Hysteresis(IppiSize roi, uint8_t* state, int32_t* stack)
 {
     const int w = roi.width;
     const int h = roi.height;
-    const int32_t floorHigh = IntegerBelow(high);
     const double perRow = 1.0 / w;
     const int64_t count = static_cast<int64_t>(w) * h;
-    for (int64_t seed = 0; seed < count; seed++) {
-        if (state[seed] != S_Survivor || mag[seed] <= floorHigh) {
-            continue;
-        }
+    const auto grow = [&](int64_t seed) {
         // A pixel is marked when pushed, so the stack never holds more than every pixel once.
         int top = 0;
         state[seed] = S_Edge;
@@ -223,6 +233,22 @@ void Hysteresis(IppiSize roi, double high, const int32_t* mag, uint8_t* state, i
                     }
                 }
             }
+        }
+    };
+    // Seeds are found sixteen states a step; one grown from an earlier seed is an edge already.
+    int64_t block = 0;
+    for (; block + 16 <= count; block += 16) {
+        const __m128i states = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + block));
+        for (int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(states, _mm_set1_epi8(S_Strong))); bits != 0; bits &= bits - 1) {
+            const int64_t seed = block + __builtin_ctz(static_cast<unsigned>(bits));
+            if (state[seed] == S_Strong) {
+                grow(seed);
+            }
+        }
+    }
+    for (; block < count; block++) {
+        if (state[block] == S_Strong) {
+            grow(block);
         }
     }
 }
@@ -273,13 +299,13 @@ IppStatus ippiCanny_16s8u_C1R(Ipp16s* dx, int dxStep, Ipp16s* dy, int dyStep, Ip
     }
     const size_t pixels = static_cast<size_t>(roi.width) * roi.height;
     uint8_t* base = buffer + ((4 - reinterpret_cast<uintptr_t>(buffer) % 4) % 4);
-    int32_t* mag = reinterpret_cast<int32_t*>(base);
-    int32_t* stack = mag + pixels;
+    // The magnitudes' part of the buffer holds only a ring of rows.
+    int32_t* ring = reinterpret_cast<int32_t*>(base);
+    int32_t* stack = ring + pixels;
     uint8_t* state = reinterpret_cast<uint8_t*>(stack + pixels);
 
-    Magnitudes(dx, dxStep, dy, dyStep, roi, mag);
-    Suppress(dx, dxStep, dy, dyStep, roi, low, mag, state);
-    Hysteresis(roi, high, mag, state, stack);
+    Suppress(dx, dxStep, dy, dyStep, roi, low, high, ring, state);
+    Hysteresis(roi, state, stack);
     for (int y = 0; y < roi.height; y++) {
         Ipp8u* e = edges + static_cast<ptrdiff_t>(y) * edgeStep;
         const uint8_t* s = state + static_cast<ptrdiff_t>(y) * roi.width;
