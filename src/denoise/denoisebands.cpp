@@ -289,6 +289,11 @@ void CDenoiseBands::SmoothAlongEdges(uint8_t* band, int w, int h, int passes, bo
                 pixel(x);
             }
         }
+        // A pass that changes nothing is a fixed point: the passes left would give the same bytes, so a huge pass
+        // count costs no more than reaching it.
+        if (std::memcmp(band, out, static_cast<size_t>(w) * h) == 0) {
+            break;
+        }
         std::memcpy(band, out, static_cast<size_t>(w) * h);
     }
 }

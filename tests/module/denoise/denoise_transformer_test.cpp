@@ -177,6 +177,12 @@ TEST_F(DenoiseTransformer, HugeAndMissingProfileValuesStayDefined)
     const LObj::CPtr<Image::IImage> result = Run(image.Ptr());
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(ReadPixels(result.Ptr()).Data.size(), 24u * 20u * 3u);
+    // Smoothing passes beyond the band's fixed point change nothing more, and take no longer.
+    FillProfile(params->GetProfile().Ptr(), 3.0);
+    params->SetLumaSmoothingPasses(0, 2000);
+    const CPixels many = ReadPixels(Run(image.Ptr()).Ptr());
+    params->SetLumaSmoothingPasses(0, std::numeric_limits<int>::max());
+    EXPECT_SAME_PIXELS(ReadPixels(Run(image.Ptr()).Ptr()), many);
 }
 
 TEST_F(DenoiseTransformer, BadInputIsReported)
