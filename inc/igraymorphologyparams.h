@@ -1,12 +1,14 @@
 // Parameters of the gray morphology ("Image.GrayMorphologyParams"): the operation, the radius of the square
 // (or one-line) window and its direction.
 #pragma once
+#include <cstdint>
 #include "tesselapi.h"
 
 namespace Image {
 
 // D dilation, E erosion, S the source; differences are stored as 255 minus the difference.
-enum TGrayMorphologyOperation {
+// Of a fixed type, so that a stored value outside the operations is held as it is until it is checked.
+enum TGrayMorphologyOperation : int32_t {
     GMO_Dilation = 1,         // D, the window's maximum
     GMO_Erosion = 2,          // E, the window's minimum
     GMO_Closing = 3,          // minimum of the maxima
