@@ -92,14 +92,14 @@ template <class TColor> void CRotateImpl<TColor>::Fetch(int row, typename CPixel
     std::vector<const uint8_t*> rows(static_cast<size_t>(sourceHeight), nullptr);
     const auto sourceRow = [&](int y) {
         if (rows[y] == nullptr) {
-            rows[y] = &reader->GetLine(y)->Value;
+            rows[y] = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
         }
         return rows[y];
     };
     const int64_t limitX = int64_t(sourceWidth) * 32768, limitY = int64_t(sourceHeight) * 32768;
     const uint8_t paper = background.Value;
     for (int y = first; y < end; ++y) {
-        uint8_t* out = &writer->GetLineBuffer(y)->Value;
+        uint8_t* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         int64_t sx = x0 + int64_t(s) * y, sy = y0 + int64_t(c) * y;
         for (int x = 0; x < resultWidth; ++x, sx += c, sy -= s) {
             // No neighbour inside: paper, without sampling.

@@ -58,7 +58,7 @@ struct CMapRows {
         Reader = GetGrayReader(map);
         Rows.resize(static_cast<size_t>(info->GetHeight()));
         for (int y = 0; y < info->GetHeight(); ++y) {
-            Rows[y] = &Reader->GetLine(y)->Value;
+            Rows[y] = reinterpret_cast<const uint8_t*>(Reader->GetLine(y));
         }
     }
     ~CMapRows()
@@ -129,7 +129,7 @@ LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo*
             CombineInto<TOp>(across.data(), column.data() + d, width - d);
             CombineInto<TOp>(across.data() + d, column.data(), width - d);
         }
-        uint8_t* target = &writer->GetLineBuffer(y)->Value;
+        uint8_t* target = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         for (int x = 0; x < width; ++x) {
             target[x] = static_cast<uint8_t>(finish(across[x]));
         }

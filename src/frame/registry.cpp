@@ -23,11 +23,13 @@
 #define TESSEL_REGISTRY_ROWS(ROW, PENDING) \
     ROW(L"Image.AdaptedBinarizationParams", CAdaptedBinarizationParams) \
     ROW(L"Image.IAdditiveGaussNoiseParams", CAdditiveGaussNoiseParams) \
-    PENDING(L"Image.AutoContrastParams") \
-    PENDING(L"Image.AutoContrastTransformer") \
-    PENDING(L"Image.AutoLevelsParamsCreator") \
-    PENDING(L"Image.AutoLevelsTransformer") \
-    PENDING(L"Image.AutoLevelsTransformerParamsClass") \
+    ROW(L"Image.AutoContrastParams", CAutoContrastParams) \
+    ROW(L"Image.AutoContrastTransformer", CAutoContrastTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.AutoLevelsParamsCreator", CAutoLevelsParamsCreator) \
+    ROW(L"Image.AutoLevelsTransformer", CAutoLevelsTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.AutoLevelsTransformerParamsClass", CAutoLevelsTransformerParams) \
     ROW(L"Image.AveragingParams", CAveragingParams) \
     ROW(L"Image.AveragingTransformer", CAveragingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
@@ -165,8 +167,9 @@
     PENDING(L"Image.ShadowsHighlightsParams") \
     PENDING(L"Image.ShadowsHighlightsTransformer") \
     PENDING(L"Image.HalvardFrameRemover") \
-    PENDING(L"Image.SigmaFilter") \
-    PENDING(L"Image.SigmaFilterParams") \
+    ROW(L"Image.SigmaFilter", CSigmaFilter, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.SigmaFilterParams", CSigmaFilterParams) \
     ROW(L"Image.SkewParams", CSkewParams) \
     ROW(L"Image.SkewTransformer", CSkewTransformer, \
         "Bitonal keeps its colority at a size the parameters set; gray and RGB are refused.") \
@@ -174,8 +177,9 @@
         "Bitonal, gray and RGB keep their colority at twice the size.") \
     ROW(L"Image.TranspositionImageTransformer", CTranspositionImageTransformer, \
         "Bitonal, gray and RGB keep their colority with width and height swapped.") \
-    PENDING(L"Image.UnsharpMaskFilter") \
-    PENDING(L"Image.UnsharpMaskParams") \
+    ROW(L"Image.UnsharpMaskFilter", CUnsharpMaskFilter, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.UnsharpMaskParams", CUnsharpMaskParams) \
     PENDING(L"Image.Private.RQSImagePatchClassifier") \
     PENDING(L"Image.Private.RQSPatchFeaturesCalculator") \
     PENDING(L"Image.TesselPatternsManager") \

@@ -201,7 +201,7 @@ void CPixelUpscalerImpl::Fetch(int y, IGrayImageWriter* writer)
         const int clamped = std::min(std::max(sy, 0), sourceHeight - 1);
         const uint8_t*& slot = held[clamped - first];
         if (slot == nullptr) {
-            slot = &reader->GetLine(clamped)->Value;
+            slot = reinterpret_cast<const uint8_t*>(reader->GetLine(clamped));
         }
         return slot;
     };
@@ -213,7 +213,7 @@ void CPixelUpscalerImpl::Fetch(int y, IGrayImageWriter* writer)
         }
         uint8_t* out[3];
         for (int j = 0; j < factor; ++j) {
-            out[j] = &writer->GetLineBuffer(factor * sy + j)->Value;
+            out[j] = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(factor * sy + j));
         }
         UpscaleRow(window, sourceWidth, factor, out);
         for (int j = 0; j < factor; ++j) {

@@ -36,8 +36,13 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.PerspectiveRemovalTransformer", { { "TopLeftPoint", "1,1" }, { "TopRightPoint", "12,2" },
         { "BottomLeftPoint", "0,8" }, { "BottomRightPoint", "13,9" }, { "KeepCorners", "true" } } },
     { L"Image.ProjectiveTransformation", { { "Matrix", "1,0,0.5,0,1,0.5,0,0,1" }, { "TargetSize", "14x10" } } },
+    { L"Image.SigmaFilter", { { "Radius", "1" } } },
     { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
 };
+
+// Transformers that need larger images than the test's, by how many times (the sigma filter measures noise in
+// windows of 21 pixels).
+const std::map<std::wstring, int> scales = { { L"Image.SigmaFilter", 5 } };
 
 // "{mask}" in a setting: a bitonal image file of the test images' size, written once.
 std::string Setting(const std::string& value)
@@ -181,6 +186,9 @@ COutcome Observe(const LObj::CUnicodeString& name, int colority)
                 ADD_FAILURE() << "the test's setting " << field.first << "=" << field.second << " does not apply";
             }
         }
+        const auto scale = scales.find(name.Str());
+        const int k = scale != scales.end() ? scale->second : 1;
+        const int width = k * ::width, height = k * ::height;
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, 11);
         LObj::CPtr<Image::IImage> result;
         transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr);

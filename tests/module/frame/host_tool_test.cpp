@@ -12,12 +12,25 @@
 #include <sstream>
 #include <loamobj/test_hooks.h>
 #include "frame_support.h"
+#include "registryrows.h"
 #include "support/testsupport.h"
 
 using namespace FrameTest;
 using namespace TestSupport;
 
 namespace {
+
+// A transformer row whose class is not built yet, or "" when every row is built.
+std::string PendingName()
+{
+    for (const Host::CRegistryRow& row : Host::RegistryRows()) {
+        const std::wstring name = row.Name;
+        if (!row.Built && name.find(L"Transformer") != std::wstring::npos) {
+            return LObj::CUnicodeString(row.Name).ToUtf8();
+        }
+    }
+    return "";
+}
 
 struct CRun {
     int Status = -1;
@@ -189,9 +202,12 @@ TEST_F(HostTool, HelpTellsTheCommandsAndEachNamesFacts)
                                   "Fields of Image.CutParams (--set FIELD=VALUE):",
                                   "  Region     a rectangle l,t,r,b; default none",
                                   "  FillColor  a colour #RRGGBB; default #000000" }));
-    const CRun pending = Tessel("help Image.AutoContrastTransformer");
-    EXPECT_EQ(pending.Status, 0) << pending.Err;
-    EXPECT_EQ(pending.Out, "Image.AutoContrastTransformer: pending: its row is in the registry, but its class is not built yet\n");
+    const std::string name = PendingName();
+    if (!name.empty()) {
+        const CRun pending = Tessel("help " + name);
+        EXPECT_EQ(pending.Status, 0) << pending.Err;
+        EXPECT_EQ(pending.Out, name + ": pending: its row is in the registry, but its class is not built yet\n");
+    }
 }
 
 TEST_F(HostTool, DescribesAnImageFile)
@@ -282,8 +298,8 @@ TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
         { "run Image.MirorTransformer " + in + " " + out,
             "tessel: unknown name \"Image.MirorTransformer\"; did you mean Image.MirrorTransformer?" },
         { "help Image.GausSmoothingParams", "tessel: unknown name \"Image.GausSmoothingParams\"; did you mean Image.GaussSmoothingParams?" },
-        { "run Image.AutoContrastTransformer " + in + " " + out,
-            "tessel: \"Image.AutoContrastTransformer\" is in the registry, but its class is not built yet" },
+        { "run " + PendingName() + " " + in + " " + out,
+            "tessel: \"" + PendingName() + "\" is in the registry, but its class is not built yet" },
         { "run Image.ImageServices " + in + " " + out, "tessel: \"Image.ImageServices\" is not a transformer" },
         { "run Image.MainBinarizer " + Path("missing.png") + " " + out, "tessel: cannot read \"" + Path("missing.png") + "\"" },
         { "info " + Path("missing.png"), "tessel: cannot read \"" + Path("missing.png") + "\"" },
@@ -308,6 +324,9 @@ TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Arguments);
+        if (c.Arguments.compare(0, 5, "run  ") == 0) {
+            continue; // no row left pending
+        }
         const CRun run = Tessel(c.Arguments);
         EXPECT_NE(run.Status, 0);
         EXPECT_EQ(run.Out, "");
