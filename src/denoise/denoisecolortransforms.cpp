@@ -138,7 +138,22 @@ void CYCbCrToRGBConverter::BuildTables()
 void CYCbCrToRGBConverter::MergeRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width,
     CRGBColor* target) const
 {
-    for (int x = 0; x < width; ++x) {
+    // The look-ups fill planes of 16, which go out interleaved at once.
+    uint8_t* bytes = &target->Blue;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        alignas(16) uint8_t planes[3][16];
+        for (int i = 0; i < 16; ++i) {
+            const int luma = y[x + i] * 256;
+            planes[2][i] = red[luma + cr[x + i]];
+            planes[1][i] = greenClamp[y[x + i] - greenShift[cb[x + i] * 256 + cr[x + i]] + 256];
+            planes[0][i] = blue[luma + cb[x + i]];
+        }
+        StoreBGR16(_mm_load_si128(reinterpret_cast<const __m128i*>(planes[0])),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(planes[1])),
+            _mm_load_si128(reinterpret_cast<const __m128i*>(planes[2])), bytes + 3 * x);
+    }
+    for (; x < width; ++x) {
         const int luma = y[x] * 256;
         target[x].Red = red[luma + cr[x]];
         target[x].Green = greenClamp[y[x] - greenShift[cb[x] * 256 + cr[x]] + 256];
