@@ -100,9 +100,10 @@
     ROW(L"Image.GaussSmoothingParams", CGaussSmoothingParams) \
     ROW(L"Image.GaussSmoothingTransformer", CGaussSmoothingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
-    PENDING(L"Image.FrequencyParamsCreator") \
-    PENDING(L"Image.FrequencyTransformer") \
-    PENDING(L"Image.FrequencyTransformerParams") \
+    ROW(L"Image.FrequencyParamsCreator", CFrequencyParamsCreator) \
+    ROW(L"Image.FrequencyTransformer", CFrequencyTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.FrequencyTransformerParams", CFrequencyTransformerParams) \
     ROW(L"Image.GrayMorphologyParams", CGrayMorphologyParams) \
     ROW(L"Image.GrayMorphologyTransformer", CGrayMorphologyTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
