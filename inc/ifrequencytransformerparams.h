@@ -11,7 +11,7 @@ public:
     virtual int GetMode() const = 0;
     virtual void SetMode(int mode) = 0;
     virtual int GetLevelCount() const = 0;
-    // Keeps the first entries; added levels take threshold 0 and gain 1.0. Not below 0.
+    // Keeps the first entries; added levels take threshold 0 and gain 1.0. From 0 to 64.
     virtual void SetLevelCount(int count) = 0;
     // Levels 0 ... count - 1.
     virtual int GetLevelThreshold(int level) const = 0;

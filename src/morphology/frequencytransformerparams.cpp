@@ -6,9 +6,14 @@
 
 namespace Image {
 
+namespace {
+// More levels than any image has (a side of 2^31 gives 30): a larger count would only allocate.
+const int MaxLevelCount = 64;
+}
+
 void CFrequencyTransformerParams::SetLevelCount(int count)
 {
-    if (count < 0) {
+    if (count < 0 || count > MaxLevelCount) {
         LObj::GenerateInternalError("frequencytransformerparams", 41);
     }
     thresholds.resize(count, 0);
@@ -66,7 +71,7 @@ void CFrequencyTransformerParams::Serialize(LObj::CArchive& archive)
     const int loadedMode = archive.ReadSmallValue();
     int32_t gainCount = 0;
     SerializeRaw(archive, gainCount);
-    if (gainCount < 0) {
+    if (gainCount < 0 || gainCount > MaxLevelCount) {
         LObj::GenerateCheck(LObj::ERR_BAD_ARCHIVE, archive.Name(), L"", L"");
     }
     std::vector<double> loadedGains(gainCount);

@@ -91,7 +91,7 @@ const int MinLines[3] = { 68, 69, 87 };
 
 } // namespace
 
-CMinMaxFilter::CMinMaxFilter(int radius) : radius(radius), blockLength(0)
+CMinMaxFilter::CMinMaxFilter(int radius) : radius(radius)
 {
     if (radius < 1) {
         LObj::GenerateInternalError("minmaxfilter", 17);

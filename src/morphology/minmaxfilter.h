@@ -30,7 +30,7 @@ private:
     int width = 0;
     int height = 0;
     int radius;
-    int blockLength;
+    int blockLength = 0;
     int paddedLength = 0;
     int blockCount = 0;
     // Kept between passes and calls: two blocks of padded rows, a block of forward and one of backward extrema.

@@ -109,9 +109,13 @@ TEST_F(FrequencyTransformer, ParametersAndTheirArchive)
     EXPECT_CHECK_ERROR(DeserializeBytes(params.Ptr(), unequal, archiveName), L"ERR_BAD_ARCHIVE", archiveName);
     EXPECT_CHECK_ERROR(DeserializeBytes(params.Ptr(), { 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }, archiveName),
         L"ERR_BAD_ARCHIVE", archiveName);
+    EXPECT_CHECK_ERROR(DeserializeBytes(params.Ptr(), { 0, 0, 0xFF, 0xFF, 0xFF, 0x7F }, archiveName), L"ERR_BAD_ARCHIVE", archiveName);
     EXPECT_EQ(params->GetLevelCount(), 2); // a refused archive leaves the lists as they were
     // Level indexes outside the lists, and a negative count.
     EXPECT_INTERNAL_ERROR(params->SetLevelCount(-1), "frequencytransformerparams", 41);
+    EXPECT_INTERNAL_ERROR(params->SetLevelCount(65), "frequencytransformerparams", 41);
+    EXPECT_NO_REPORT(params->SetLevelCount(64));
+    params->SetLevelCount(2);
     EXPECT_INTERNAL_ERROR(params->GetLevelThreshold(2), "frequencytransformerparams", 47);
     EXPECT_INTERNAL_ERROR(params->SetLevelThreshold(1, -1), "frequencytransformerparams", 53);
     EXPECT_INTERNAL_ERROR(params->GetLevelGain(-1), "frequencytransformerparams", 59);

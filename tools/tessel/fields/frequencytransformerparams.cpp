@@ -13,7 +13,7 @@ template <class T> Host::CField LevelList(const char* name, void (IFrequencyTran
     typedef Host::CValueParser<T> TParser;
     Host::CField field;
     field.Name = name;
-    field.Syntax = Host::VS_List;
+    field.Syntax = Host::VS_Matrix; // one value per level
     field.Form = std::string("comma-separated values from level 0, each ") + TParser::Form();
     field.Set = [setter](LObj::IObject* params, const std::string& text) {
         IFrequencyTransformerParams* typed = dynamic_cast<IFrequencyTransformerParams*>(params);
