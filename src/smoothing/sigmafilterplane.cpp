@@ -101,6 +101,11 @@ double EstimateNoiseLevel(const IImage* plane)
     LObj::CArray<double> bands;
     bands.SetSize(16);
     CBoxSmoothFilter(CSize(31, 31)).EstimateBandDispersions(plane, bands);
+    return NoiseLevelOfBands(bands.GetPtr());
+}
+
+double NoiseLevelOfBands(const double bands[16])
+{
     double smallest = 0;
     for (int b = 2; b <= 13; ++b) {
         if (bands[b] > 0 && (smallest == 0 || bands[b] < smallest)) {
@@ -121,7 +126,10 @@ double EstimateNoiseLevel(const IImage* plane)
     return sum / count;
 }
 
-void ApplySigmaFilterToPlane(LObj::CPtr<IImage>& result, const IImage* plane, int radius, int threshold)
+namespace {
+
+template <void (*Add)(uint16_t*, const uint16_t*), void (*Subtract)(uint16_t*, const uint16_t*)>
+void FilterPlane(LObj::CPtr<IImage>& result, const IImage* plane, int radius, int threshold)
 {
     if (threshold < 1) {
         result = const_cast<IImage*>(plane);
@@ -156,16 +164,16 @@ void ApplySigmaFilterToPlane(LObj::CPtr<IImage>& result, const IImage* plane, in
         addRow(std::min(y + r, h - 1), 1);
         std::memset(window, 0, sizeof(window));
         for (int k = 0; k < r + 1; ++k) {
-            AddBins(window, column(0));
+            Add(window, column(0));
         }
         for (int k = 0; k < r; ++k) {
-            AddBins(window, column(Clamp(k, 0, w - 1)));
+            Add(window, column(Clamp(k, 0, w - 1)));
         }
         const uint8_t* source = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
         uint8_t* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         for (int x = 0; x < w; ++x) {
-            SubtractBins(window, column(std::max(x - r - 1, 0)));
-            AddBins(window, column(std::min(x + r, w - 1)));
+            Subtract(window, column(std::max(x - r - 1, 0)));
+            Add(window, column(std::min(x + r, w - 1)));
             const int v = source[x];
             const int lo = std::max(v - threshold, 0) >> 2, hi = std::min(v + threshold, 255) >> 2;
             int n = 0, s = 0;
@@ -179,6 +187,18 @@ void ApplySigmaFilterToPlane(LObj::CPtr<IImage>& result, const IImage* plane, in
         reader->ReleaseLine(y);
         writer->ReleaseLine(y);
     }
+}
+
+} // namespace
+
+void ApplySigmaFilterToPlane(LObj::CPtr<IImage>& result, const IImage* plane, int radius, int threshold)
+{
+    FilterPlane<AddBins, SubtractBins>(result, plane, radius, threshold);
+}
+
+void ApplySigmaFilterToPlaneScalar(LObj::CPtr<IImage>& result, const IImage* plane, int radius, int threshold)
+{
+    FilterPlane<AddBinsScalar, SubtractBinsScalar>(result, plane, radius, threshold);
 }
 
 void SplitToLumaAndChroma(const IImage* rgb, IImage* y, IImage* cb, IImage* cr)
