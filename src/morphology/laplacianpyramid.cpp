@@ -179,31 +179,45 @@ LObj::CPtr<IImage> CLaplacianPyramid::Reduce(const IImage* image)
         }
     }
     LObj::CPtr<IImage> result = NewLevel(info.Ptr(), w / 2, h / 2, resolution);
+    // The columns' offsets are drawn first, in column order, as nothing else draws meanwhile; then the columns
+    // are reduced together, output row by output row, so that every pass runs along memory.
+    if (h < 4) {
+        LObj::GenerateInternalError("laplacianpyramid", 312); // as a column too short for ReduceLine
+    }
+    const int columns = w / 2;
+    std::vector<const uint8_t*> dithers(columns);
+    for (int x = 0; x < columns; ++x) {
+        dithers[x] = dither.data() + (crt_rand() & 255);
+    }
     CRows in(rows.Ptr());
     CRows out(result.Ptr());
     std::vector<const uint8_t*> inRows(h);
-    std::vector<uint8_t*> outRows(h / 2);
     for (int y = 0; y < h; ++y) {
         inRows[y] = in[y];
     }
-    for (int y = 0; y < h / 2; ++y) {
-        outRows[y] = out[y];
-    }
-    std::vector<uint8_t> column(h), reduced(h / 2);
-    for (int x = 0; x < w / 2; ++x) {
-        for (int y = 0; y < h; ++y) {
-            column[y] = inRows[y][x];
+    for (int y = 0; y < h; y += 2) {
+        uint8_t* target = out[y / 2];
+        if (y == 0) {
+            const uint8_t *a0 = inRows[0], *a1 = inRows[1], *a2 = inRows[2];
+            for (int x = 0; x < columns; ++x) {
+                target[x] = static_cast<uint8_t>((14 * a0[x] + 16 * a1[x] + 2 * a2[x] + 16) >> 5);
+            }
+        } else if (y == h - 2) {
+            const uint8_t *a0 = inRows[h - 4], *a1 = inRows[h - 3], *a2 = inRows[h - 2], *a3 = inRows[h - 1];
+            for (int x = 0; x < columns; ++x) {
+                target[x] = static_cast<uint8_t>((a0[x] + 8 * a1[x] + 15 * a2[x] + 8 * a3[x] + 16) >> 5);
+            }
+        } else {
+            const uint8_t *a0 = inRows[y - 2], *a1 = inRows[y - 1], *a2 = inRows[y], *a3 = inRows[y + 1], *a4 = inRows[y + 2];
+            for (int x = 0; x < columns; ++x) {
+                target[x] = static_cast<uint8_t>(
+                    (a0[x] + 8 * a1[x] + 14 * a2[x] + 8 * a3[x] + a4[x] + dithers[x][y]) >> 5);
+            }
         }
-        ReduceLine(reduced.data(), column.data(), h, dither.data() + (crt_rand() & 255));
-        for (int y = 0; y < h / 2; ++y) {
-            outRows[y][x] = reduced[y];
-        }
+        out.Release(y / 2);
     }
     for (int y = 0; y < h; ++y) {
         in.Release(y);
-    }
-    for (int y = 0; y < h / 2; ++y) {
-        out.Release(y);
     }
     return result;
 }
@@ -216,31 +230,49 @@ LObj::CPtr<IImage> CLaplacianPyramid::Expand(const IImage* image)
     const int resolution = Resolution(info.Ptr()) * 2;
     LObj::CPtr<IImage> columns = NewLevel(info.Ptr(), w, 2 * h, resolution);
     {
+        if (h < 2) {
+            LObj::GenerateInternalError("laplacianpyramid", 361); // as a column too short for ExpandLine
+        }
+        // As in the reduction: the columns' offsets first, then all columns together row by row.
+        std::vector<const uint8_t*> dithers(w);
+        for (int x = 0; x < w; ++x) {
+            dithers[x] = dither.data() + (crt_rand() & 255);
+        }
         const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
         CRows out(columns.Ptr());
         std::vector<const uint8_t*> inRows(h);
-        std::vector<uint8_t*> outRows(2 * h);
         for (int y = 0; y < h; ++y) {
             inRows[y] = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
         }
-        for (int y = 0; y < 2 * h; ++y) {
-            outRows[y] = out[y];
-        }
-        std::vector<uint8_t> column(h), expanded(2 * h);
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y) {
-                column[y] = inRows[y][x];
+        for (int i = 0; i < h; ++i) {
+            uint8_t* even = out[2 * i];
+            uint8_t* odd = out[2 * i + 1];
+            const uint8_t* here = inRows[i];
+            if (i == 0) {
+                const uint8_t* next = inRows[1];
+                for (int x = 0; x < w; ++x) {
+                    even[x] = static_cast<uint8_t>((14 * here[x] + 2 * next[x] + 8) >> 4);
+                    odd[x] = static_cast<uint8_t>((here[x] + next[x] + 1) >> 1);
+                }
+            } else if (i == h - 1) {
+                const uint8_t* before = inRows[h - 2];
+                for (int x = 0; x < w; ++x) {
+                    even[x] = static_cast<uint8_t>((before[x] + 15 * here[x] + 8) >> 4);
+                    odd[x] = here[x];
+                }
+            } else {
+                const uint8_t* before = inRows[i - 1];
+                const uint8_t* next = inRows[i + 1];
+                for (int x = 0; x < w; ++x) {
+                    even[x] = static_cast<uint8_t>((before[x] + 14 * here[x] + next[x] + (dithers[x][2 * i] >> 1)) >> 4);
+                    odd[x] = static_cast<uint8_t>((here[x] + next[x] + 1) >> 1);
+                }
             }
-            ExpandLine(expanded.data(), column.data(), 2 * h, dither.data() + (crt_rand() & 255));
-            for (int y = 0; y < 2 * h; ++y) {
-                outRows[y][x] = expanded[y];
-            }
+            out.Release(2 * i);
+            out.Release(2 * i + 1);
         }
         for (int y = 0; y < h; ++y) {
             reader->ReleaseLine(y);
-        }
-        for (int y = 0; y < 2 * h; ++y) {
-            out.Release(y);
         }
     }
     LObj::CPtr<IImage> result = NewLevel(info.Ptr(), 2 * w, 2 * h, resolution);

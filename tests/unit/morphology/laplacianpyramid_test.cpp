@@ -279,6 +279,11 @@ TEST(LaplacianPyramid, BadInputIsReported)
     Image::CLaplacianPyramid pyramid(gray.Ptr(), 2);
     EXPECT_INTERNAL_ERROR(pyramid.Reduce(MakeRandomImage(1, 7, 8, 1).Ptr()), "laplacianpyramid", 334);
     EXPECT_INTERNAL_ERROR(pyramid.Reduce(MakeRandomImage(1, 8, 7, 1).Ptr()), "laplacianpyramid", 335);
+    // Lines too short, whole rows or columns of an image.
+    EXPECT_INTERNAL_ERROR(pyramid.Reduce(MakeRandomImage(1, 8, 2, 1).Ptr()), "laplacianpyramid", 312);
+    EXPECT_INTERNAL_ERROR(pyramid.Reduce(MakeRandomImage(1, 2, 8, 1).Ptr()), "laplacianpyramid", 312);
+    EXPECT_INTERNAL_ERROR(pyramid.Expand(MakeRandomImage(1, 8, 1, 1).Ptr()), "laplacianpyramid", 361);
+    EXPECT_INTERNAL_ERROR(pyramid.Expand(MakeRandomImage(1, 1, 8, 1).Ptr()), "laplacianpyramid", 361);
     EXPECT_INTERNAL_ERROR(pyramid.SubtractLevels(gray.Ptr(), MakeRandomImage(1, 15, 16, 1).Ptr()), "laplacianpyramid", 488);
     EXPECT_INTERNAL_ERROR(pyramid.AddLevels(gray.Ptr(), MakeRandomImage(1, 16, 15, 1).Ptr()), "laplacianpyramid", 489);
     for (int level : { 2, -1, 100 }) {
