@@ -37,9 +37,10 @@
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     ROW(L"Image.FastBinarizer", CBinarizationFast, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
-    PENDING(L"Image.BrightnessContrastCorrectionParams") \
-    PENDING(L"Image.BrightnessContrastCorrectionTransformer") \
-    PENDING(L"Image.BrightnessContrastParamsCreator") \
+    ROW(L"Image.BrightnessContrastCorrectionParams", CBrightnessContrastCorrectionParams) \
+    ROW(L"Image.BrightnessContrastCorrectionTransformer", CBrightnessContrastCorrectionTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.BrightnessContrastParamsCreator", CBrightnessContrastParamsCreator) \
     ROW(L"Image.BWImageTransposingTransformer", CBWImageTransposingTransformer, \
         "Bitonal keeps its colority with width and height swapped; gray and RGB are returned as they are.") \
     ROW(L"Image.BWPixelReplacementParams", CBWPixelReplacementParams) \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "toolset/bytetable.h"
 #include "toolset/objectmodel.h"
 
 namespace Image {
@@ -67,25 +68,6 @@ const IImage* CheckedLevelsSource(const IImage* image)
     return image;
 }
 
-// Eight lookups per step, read and written as one 64-bit word each.
-void MapBytes(const uint8_t* source, uint8_t* target, int count, const uint8_t* table)
-{
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t in;
-        std::memcpy(&in, source + i, 8);
-        uint64_t out = 0;
-#pragma GCC unroll 8
-        for (int b = 0; b < 8; ++b) {
-            out |= static_cast<uint64_t>(table[(in >> (8 * b)) & 0xFF]) << (8 * b);
-        }
-        std::memcpy(target + i, &out, 8);
-    }
-    for (; i < count; ++i) {
-        target[i] = table[source[i]];
-    }
-}
-
 // One byte of every pixel through the table, the other two copied.
 void MapChannel(const uint8_t* source, uint8_t* target, int width, int byteIndex, const uint8_t* table)
 {
@@ -132,7 +114,7 @@ template <class TColor> void CLevelsAdjuster<TColor>::Fetch(int row, typename CP
         const uint8_t* source = reinterpret_cast<const uint8_t*>(sourceRow);
         uint8_t* target = reinterpret_cast<uint8_t*>(outRow);
         if (channel == LC_All) {
-            MapBytes(source, target, static_cast<int>(sizeof(TColor)) * width, table);
+            MapBytesThroughTable(source, target, static_cast<int>(sizeof(TColor)) * width, table);
         } else {
             // Red is the third byte of a pixel, blue the first.
             MapChannel(source, target, width, 2 - channel, table);
