@@ -1,6 +1,6 @@
 // Every registered parameter class, found by its registry row, stored with its defaults and with each field
 // set, then loaded back cut at every length and with each byte flipped once: each load gives the archive
-// check or an object, never another failure or a crash.
+// check or an object, never another failure or a crash, and an object loaded runs through its transformers.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -46,15 +46,33 @@ std::string SetText(const Host::CField& field)
 }
 
 // Loads the bytes; the text of what went wrong, or empty. A loaded object stores again, or refuses a value
-// it holds as an internal error.
-std::string LoadsOrChecks(const std::vector<uint8_t>& bytes, const std::string& what)
+// it holds as an internal error; the transformers that take it as their own run with it on a small image of
+// each colority, or refuse it as an internal error or a check: values loaded unchecked reach them so.
+std::string LoadsOrChecks(const std::vector<uint8_t>& bytes, const std::string& what,
+    const std::vector<LObj::CUnicodeString>& transformers)
 {
     LObj::CPtr<LObj::IObject> loaded;
-    const std::string failure = SweepTest::UnexpectedFailure([&] { loaded = LoadObject(bytes); }, what, false);
+    std::string failure = SweepTest::UnexpectedFailure([&] { loaded = LoadObject(bytes); }, what, false);
     if (!failure.empty() || loaded.IsNull()) {
         return failure;
     }
-    return SweepTest::UnexpectedFailure([&] { StoreObject(loaded.Ptr()); }, what + ", stored again", true);
+    failure = SweepTest::UnexpectedFailure([&] { StoreObject(loaded.Ptr()); }, what + ", stored again", true);
+    for (const LObj::CUnicodeString& name : transformers) {
+        const LObj::CPtr<Image::IImageTransformer> transformer = Create<Image::IImageTransformer>(name.Str().c_str());
+        for (const int colority : { Image::C_BW, Image::C_Gray, Image::C_RGB }) {
+            const std::string run = what + ", run by " + name.ToUtf8() + " on colority " + std::to_string(colority);
+            failure += SweepTest::UnexpectedFailure(
+                [&] {
+                    LObj::CPtr<Image::IImage> result;
+                    transformer->Transform(result, MakeRandomImage(colority, 5, 3, 7).Ptr(), loaded.Ptr(), nullptr);
+                    if (!result.IsNull()) {
+                        ReadPixels(result.Ptr());
+                    }
+                },
+                run, true);
+        }
+    }
+    return failure;
 }
 
 } // namespace
@@ -80,6 +98,8 @@ TEST(ArchiveSweep, CutAndFlippedArchivesOfEveryParameterClassLoadOrCheck)
             }
             objects.push_back(set);
         }
+        const std::vector<LObj::CUnicodeString> transformers =
+            paramsClass != nullptr ? paramsClass->Transformers : std::vector<LObj::CUnicodeString>();
         for (size_t k = 0; k < objects.size(); ++k) {
             std::vector<uint8_t> bytes;
             try {
@@ -88,16 +108,16 @@ TEST(ArchiveSweep, CutAndFlippedArchivesOfEveryParameterClassLoadOrCheck)
                 continue; // an object that needs more than its defaults to be stored
             }
             const std::string what = name.ToUtf8() + (k == 0 ? " with its defaults" : " with its fields set");
-            ASSERT_EQ(LoadsOrChecks(bytes, what), "");
+            ASSERT_EQ(LoadsOrChecks(bytes, what, transformers), "");
             for (size_t length = 0; length < bytes.size(); ++length) {
                 const std::string failure = LoadsOrChecks(std::vector<uint8_t>(bytes.begin(), bytes.begin() + length),
-                    what + ", cut to " + std::to_string(length) + " bytes");
+                    what + ", cut to " + std::to_string(length) + " bytes", transformers);
                 EXPECT_EQ(failure, "");
             }
             for (size_t at = 0; at < bytes.size(); ++at) {
                 std::vector<uint8_t> flipped = bytes;
                 flipped[at] ^= 0xFF;
-                EXPECT_EQ(LoadsOrChecks(flipped, what + ", byte " + std::to_string(at) + " flipped"), "");
+                EXPECT_EQ(LoadsOrChecks(flipped, what + ", byte " + std::to_string(at) + " flipped", transformers), "");
             }
         }
     }
