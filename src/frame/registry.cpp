@@ -5,6 +5,7 @@
 #include <loamobj/loamobj.h>
 #include "toolset/moduleconstants.h"
 #include "moduleinstance.h"
+#include "page/dewarpmatrices.h"
 
 // The registry: one line per registered class, in registration order.
 //   ROW(name, class)            a class that exists: registered at load, withdrawn at unload;
@@ -85,7 +86,7 @@
     PENDING(L"Image.DoublePageSplitTestTransformer") \
     ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at half the size.") \
-    PENDING(L"Image.DewarpTransformer") \
+    ROW(L"Image.DewarpTransformer", CDewarpTransformer, "Bitonal, gray and RGB are returned as they are.") \
     PENDING(L"Image.FastHoughTransformerTransformer") \
     ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer, \
         "Gray keeps its colority at the same size; bitonal and RGB are refused.") \
@@ -358,6 +359,9 @@ TESSEL_REGISTRY_ROWS(TESSEL_REGISTER_ROW, TESSEL_REGISTER_PENDING)
 #undef TESSEL_REGISTER_ROW
 #undef TESSEL_REGISTER_PENDING
 
+// The dewarping model's constant matrices, built at load among the registrations' statics.
+const Image::CDewarpMatrices dewarpMatrices;
+
 CResourceModule resourceModule;
 CFrameworkVersionCheck frameworkVersionCheck;
 
@@ -382,5 +386,6 @@ const LObj::rational& Rational1Over3600() { return oneOver3600; }
 const LObj::rational& Rational1Over10000() { return oneOver10000; }
 const LObj::CError& ErrImageSizeOfImageTooBig() { return errSizeOfImageTooBig; }
 const LObj::CError& ErrImageMathLaSingularMatrix() { return errMathLaSingularMatrix; }
+const CDewarpMatrices& DewarpMatrices() { return dewarpMatrices; }
 
 } // namespace Image

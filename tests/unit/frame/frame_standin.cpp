@@ -1,5 +1,6 @@
 // The unit program links the module's routines without its static part; these stand in for the
 // constants that the static part builds at load, under the same names.
+#include "page/dewarpmatrices.h"
 #include "toolset/moduleconstants.h"
 
 namespace Image {
@@ -32,6 +33,12 @@ const LObj::CError& ErrImageMathLaSingularMatrix()
 {
     static const LObj::CError error(L"ERR_IMAGE_MATH_LA_SINGULAR_MATRIX");
     return error;
+}
+
+const CDewarpMatrices& DewarpMatrices()
+{
+    static const CDewarpMatrices matrices;
+    return matrices;
 }
 
 } // namespace Image
