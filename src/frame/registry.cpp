@@ -87,7 +87,8 @@
     ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at half the size.") \
     ROW(L"Image.DewarpTransformer", CDewarpTransformer, "Bitonal, gray and RGB are returned as they are.") \
-    PENDING(L"Image.FastHoughTransformerTransformer") \
+    ROW(L"Image.FastHoughTransformerTransformer", CFastHoughTransformer, \
+        "Gray keeps its colority at a size the parameters set; bitonal and RGB are refused.") \
     ROW(L"Image.FastMedianTransformer", CFastMedianImageTransformer, \
         "Gray keeps its colority at the same size; bitonal and RGB are refused.") \
     ROW(L"Image.FastMedianTransformerParams", CFastMedianTransformerParams) \
@@ -130,10 +131,12 @@
     PENDING(L"Image.LocalContrastParams") \
     ROW(L"Image.MirrorParams", CMirrorParams) \
     ROW(L"Image.MirrorTransformer", CMirrorTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
-    PENDING(L"Image.MorphologicalEdgeNoiseParams") \
-    PENDING(L"Image.MorphologicalEdgeNoiseClass") \
-    PENDING(L"Image.MorphologicalFilteringParams") \
-    PENDING(L"Image.MorphologicalFilter") \
+    ROW(L"Image.MorphologicalEdgeNoiseParams", CMorphologicalEdgeNoiseParams) \
+    ROW(L"Image.MorphologicalEdgeNoiseClass", CMorphologicalEdgeNoiseTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
+    ROW(L"Image.MorphologicalFilteringParams", CMorphologicalFilteringParams) \
+    ROW(L"Image.MorphologicalFilter", CMorphologicalFiltrationTransformer, \
+        "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     PENDING(L"Image.OrentationCorrectionClass") \
     PENDING(L"Image.MultiscaleLocalContrastTransformer") \
     PENDING(L"Image.MultiscaleLocalContrastParams") \

@@ -38,6 +38,12 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.ProjectiveTransformation", { { "Matrix", "1,0,0.5,0,1,0.5,0,0,1" }, { "TargetSize", "14x10" } } },
     { L"Image.SigmaFilter", { { "Radius", "1" } } },
     { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
+    { L"Image.MorphologicalFilter", { { "Operation", "3" }, { "Size", "2" } } },
+};
+
+// Heights of the test images other than the usual one, where a transformer takes only some heights.
+const std::map<std::wstring, int> heights = {
+    { L"Image.FastHoughTransformerTransformer", 8 }, // a power of two
 };
 
 // Transformers that need larger images than the test's, by how many times (the sigma filter measures noise in
@@ -188,7 +194,8 @@ COutcome Observe(const LObj::CUnicodeString& name, int colority)
         }
         const auto scale = scales.find(name.Str());
         const int k = scale != scales.end() ? scale->second : 1;
-        const int width = k * ::width, height = k * ::height;
+        const auto ownHeight = heights.find(name.Str());
+        const int width = k * ::width, height = ownHeight != heights.end() ? ownHeight->second : k * ::height;
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, 11);
         LObj::CPtr<Image::IImage> result;
         transformer->Transform(result, image.Ptr(), params.Ptr(), nullptr);

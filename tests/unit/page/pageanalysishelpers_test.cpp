@@ -1,0 +1,161 @@
+// The run-by-name helpers of page analysis: each runs its name once with the parameters as given and no chain (a
+// recording transformer stands behind each name), the turn by -90 degrees with its parameters, and the checked
+// creations.
+#include <algorithm>
+#include <functional>
+#include <gesso/test_hooks.h>
+#include <gtest/gtest.h>
+#include "morphology/graymorphologyparams.h"
+#include "morphology/morphologicalfilteringparams.h"
+#include "page/pageanalysishelpers.h"
+#include "support/testsupport.h"
+
+using namespace TestSupport;
+
+namespace {
+
+struct CRun {
+    std::string Name;
+    const LObj::IObject* Params;
+    bool ChainGiven;
+};
+std::vector<CRun>& Runs()
+{
+    static std::vector<CRun> runs;
+    return runs;
+}
+
+// One class per name (the registry keys on the type as well), giving back the source.
+template <int N> class CRecordingTransformer : public Image::IImageTransformer {
+public:
+    static const wchar_t* name;
+    void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
+        Image::ICompoundCoordinatesConverter* converters) override
+    {
+        Runs().push_back({ LObj::CUnicodeString(name).ToUtf8(), params, converters != nullptr });
+        result = const_cast<Image::IImage*>(image);
+    }
+    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
+        const LObj::IObject* params) override
+    {
+        return Image::DefaultCreateCoordinatesConverter(sourceSize, params);
+    }
+    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override
+    {
+        return Image::DefaultGetResultSize(sourceSize, params, resultSize);
+    }
+};
+
+template <> const wchar_t* CRecordingTransformer<0>::name = L"Image.FastBinarizer";
+template <> const wchar_t* CRecordingTransformer<1>::name = L"Image.GradientMagnitudeCalculator";
+template <> const wchar_t* CRecordingTransformer<2>::name = L"Image.MorphologicalFilter";
+template <> const wchar_t* CRecordingTransformer<3>::name = L"Image.GrayMorphologyTransformer";
+template <> const wchar_t* CRecordingTransformer<4>::name = L"Image.SigmaFilter";
+template <> const wchar_t* CRecordingTransformer<5>::name = L"Image.FastHoughTransformerTransformer";
+
+template <class C> LObj::CPtr<LObj::IObject> CreateOne()
+{
+    return LObj::CPtr<LObj::IObject>(static_cast<LObj::IObject*>(new C()));
+}
+
+class PageHelpers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Register<CRecordingTransformer<0>>(CRecordingTransformer<0>::name);
+        Register<CRecordingTransformer<1>>(CRecordingTransformer<1>::name);
+        Register<CRecordingTransformer<2>>(CRecordingTransformer<2>::name);
+        Register<CRecordingTransformer<3>>(CRecordingTransformer<3>::name);
+        Register<CRecordingTransformer<4>>(CRecordingTransformer<4>::name);
+        Register<CRecordingTransformer<5>>(CRecordingTransformer<5>::name);
+        Register<Image::CMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
+        Register<Image::CGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+        Runs().clear();
+        Gesso::Test::ClearRunByNameLog();
+        Gesso::Test::ClearCallLog();
+    }
+    void TearDown() override
+    {
+        for (const std::type_info* type : types) {
+            LObj::UnregisterCreateObjectFunction(*type);
+        }
+    }
+    template <class C> void Register(const wchar_t* name)
+    {
+        LObj::RegisterCreateObjectFunction(CreateOne<C>, typeid(C), name);
+        types.push_back(&typeid(C));
+    }
+
+    std::vector<const std::type_info*> types;
+};
+
+} // namespace
+
+TEST_F(PageHelpers, EachRunsItsNameWithTheParametersAsGiven)
+{
+    const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 6, 4, 1);
+    const auto morphology = Image::CreateObject<Image::IMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
+    const auto grayMorphology = Image::CreateObject<Image::IGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+    LObj::CPtr<Image::IImage> result;
+    const struct {
+        std::function<void()> Run;
+        const char* Name;
+        const LObj::IObject* Params;
+        const char* Logged;
+    } cases[] = {
+        { [&] { Image::ApplyFastBinarizer(result, image.Ptr()); }, "Image.FastBinarizer", nullptr, "" },
+        { [&] { Image::ApplyGradientMagnitude(result, image.Ptr()); }, "Image.GradientMagnitudeCalculator", nullptr, "" },
+        { [&] { Image::ApplyMorphologicalFilter(result, image.Ptr(), morphology.Ptr()); }, "Image.MorphologicalFilter",
+            morphology.Ptr(), "Image.MorphologicalFilteringParams" },
+        { [&] { Image::ApplyGrayMorphology(result, image.Ptr(), grayMorphology.Ptr()); },
+            "Image.GrayMorphologyTransformer", grayMorphology.Ptr(), "Image.GrayMorphologyParams" },
+        { [&] { Image::ApplyGrayMorphology(result, image.Ptr(), nullptr); }, "Image.GrayMorphologyTransformer", nullptr,
+            "" },
+        { [&] { Image::ApplySigmaFilter(result, image.Ptr(), nullptr); }, "Image.SigmaFilter", nullptr, "" },
+        { [&] { Image::ApplySigmaFilter(result, image.Ptr(), grayMorphology.Ptr()); }, "Image.SigmaFilter",
+            grayMorphology.Ptr(), "Image.GrayMorphologyParams" },
+        { [&] { Image::ApplyFastHough(result, image.Ptr()); }, "Image.FastHoughTransformerTransformer", nullptr, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Runs().clear();
+        Gesso::Test::ClearRunByNameLog();
+        result.Release();
+        c.Run();
+        EXPECT_EQ(result.Ptr(), image.Ptr());
+        ASSERT_EQ(Runs().size(), 1u);
+        EXPECT_EQ(Runs()[0].Name, c.Name);
+        EXPECT_EQ(Runs()[0].Params, c.Params);
+        EXPECT_FALSE(Runs()[0].ChainGiven);
+        const auto log = Gesso::Test::GetRunByNameLog();
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_EQ(log[0].Transformer, c.Name);
+        EXPECT_EQ(log[0].ParamsClass, c.Logged);
+    }
+}
+
+TEST_F(PageHelpers, RotateByMinus90AndCheckedCreations)
+{
+    const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 6, 4, 1);
+    LObj::CPtr<Image::IImage> result;
+    Image::RotateByMinus90(result, gray.Ptr());
+    const CPixels turned = ReadPixels(result.Ptr());
+    ASSERT_EQ(turned.Width, 4);
+    ASSERT_EQ(turned.Height, 6);
+    const std::vector<Gesso::Test::CCallLogEntry> log = Gesso::Test::GetCallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].Name, "Image.RotationalImageTransformer");
+    EXPECT_EQ(log[0].Params, "angle=-90 bg=0x00FFFFFF opt=0,0");
+    EXPECT_FALSE(log[0].ChainGiven);
+    // A quarter turn moves pixels without changing them.
+    std::vector<uint8_t> a = ReadPixels(gray.Ptr()).Data;
+    std::vector<uint8_t> b = turned.Data;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+
+    EXPECT_INTERNAL_ERROR(Image::CreateObject<Image::IMorphologicalFilteringParams>(L"Image.GrayMorphologyParams"),
+        "errors", 140);
+    EXPECT_INTERNAL_ERROR(Image::CreateObject<Image::IGrayMorphologyParams>(L"Image.MorphologicalFilteringParams"),
+        "errors", 140);
+}
