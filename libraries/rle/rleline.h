@@ -18,6 +18,21 @@ inline int16_t* RLEWriteTerminator(int16_t* out)
     return out + 2;
 }
 
+// Appends [s, e) to the line begun at first and written up to out, joined with its last run when s is not beyond
+// that run's end (the larger end kept); runs must come in order of their starts. Returns the new write position.
+inline int16_t* RLEPutJoinedRun(int16_t* first, int16_t* out, int s, int e)
+{
+    if (out != first && s <= out[-1]) {
+        if (e > out[-1]) {
+            out[-1] = static_cast<int16_t>(e);
+        }
+        return out;
+    }
+    out[0] = static_cast<int16_t>(s);
+    out[1] = static_cast<int16_t>(e);
+    return out + 2;
+}
+
 // Position just behind the terminator of the line that starts at line.
 inline const int16_t* RLESkipLine(const int16_t* line)
 {

@@ -3,14 +3,14 @@
 #include "frame/registration.h"
 #include "irlestrokesparams.h"
 #include "rleimagefilters.h"
-#include "rlestrokestransform.h"
+#include "common/bitonaltransform.h"
 
 namespace Image {
 
 void CRLEStrokesContractionTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
-    TransformStrokes<IRLEStrokesContractionParams>(this, result, image, params, converters, "rlestrokescontractiontransformer", 27,
+    TransformBitonal<IRLEStrokesContractionParams>(this, result, image, params, converters, "rlestrokescontractiontransformer", 27,
         37, [image](const IRLEStrokesContractionParams* typed) -> LObj::CPtr<IImage> {
             if (typed->GetDistance() < 0) {
                 LObj::GenerateInternalError("rlestrokescontractiontransformer", 40);

@@ -3,14 +3,14 @@
 #include "frame/registration.h"
 #include "irlestrokesparams.h"
 #include "rleimagefilters.h"
-#include "rlestrokestransform.h"
+#include "common/bitonaltransform.h"
 
 namespace Image {
 
 void CRLEStrokesExpansionTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
-    TransformStrokes<IRLEStrokesExpansionParams>(this, result, image, params, converters, "rlestrokesexpansiontransformer", 26,
+    TransformBitonal<IRLEStrokesExpansionParams>(this, result, image, params, converters, "rlestrokesexpansiontransformer", 26,
         36, [image](const IRLEStrokesExpansionParams* typed) -> LObj::CPtr<IImage> {
             if (typed->GetDistance() < 0) {
                 LObj::GenerateInternalError("rlestrokesexpansiontransformer", 39);

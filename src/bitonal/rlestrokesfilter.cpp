@@ -3,7 +3,7 @@
 #include "frame/registration.h"
 #include "irlestrokesparams.h"
 #include "rleimagefilters.h"
-#include "rlestrokestransform.h"
+#include "common/bitonaltransform.h"
 
 namespace Image {
 
@@ -26,7 +26,7 @@ void CheckPath(const IImage* image, int length, int firstLine)
 void CRLEStrokesFilter::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
-    TransformStrokes<IRLEStrokesFiltrationParams>(this, result, image, params, converters, "rlestrokesfilter", 27, 37,
+    TransformBitonal<IRLEStrokesFiltrationParams>(this, result, image, params, converters, "rlestrokesfilter", 27, 37,
         [image](const IRLEStrokesFiltrationParams* typed) -> LObj::CPtr<IImage> {
             const int length = typed->GetMaxLength();
             if (typed->GetMode() == 0) {

@@ -2,6 +2,7 @@
 #include "morphologicaledgenoisetransformer.h"
 #include <algorithm>
 #include <crt/crt.h>
+#include "common/bitonaltransform.h"
 #include "common/lazyimage.h"
 #include "frame/registration.h"
 #include "toolset/bwimagehelper.h"
@@ -25,26 +26,15 @@ int ScaledCount(double value)
 void CMorphologicalEdgeNoiseTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image,
     const LObj::IObject* params, ICompoundCoordinatesConverter* converters)
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("morphologicaledgenoisetransformer", 30);
-        return;
-    }
-    AppendConverter(converters, this, image, params);
-    if (image->GetColority() != C_BW) {
-        result = const_cast<IImage*>(image);
-        return;
-    }
-    if (params == nullptr) {
-        LObj::GenerateInternalError("morphologicaledgenoisetransformer", 39);
-        return;
-    }
-    const IMorphologicalEdgeNoiseParams* typed = CheckCast<IMorphologicalEdgeNoiseParams>(params);
-    if (static_cast<int16_t>(typed->GetNoiseSize()) < 2) {
-        result = const_cast<IImage*>(image);
-        return;
-    }
-    LoadNoiseSettings(typed);
-    AddEdgeNoise(result, image);
+    TransformBitonal<IMorphologicalEdgeNoiseParams>(this, result, image, params, converters,
+        "morphologicaledgenoisetransformer", 30, 39, [this, image](const IMorphologicalEdgeNoiseParams* typed) {
+            LObj::CPtr<IImage> made(const_cast<IImage*>(image));
+            if (static_cast<int16_t>(typed->GetNoiseSize()) >= 2) {
+                LoadNoiseSettings(typed);
+                AddEdgeNoise(made, image);
+            }
+            return made;
+        });
 }
 
 void CMorphologicalEdgeNoiseTransformer::LoadNoiseSettings(const IMorphologicalEdgeNoiseParams* params)
@@ -152,13 +142,7 @@ void CMorphologicalEdgeNoiseTransformer::AddRowNoise(CRLEImage& target, const CR
                 e = std::min(e + k, width);
             }
             // Only a grown end reaches the next run; the larger end is kept, so nothing is lost.
-            if (out != first && s <= out[-1]) {
-                out[-1] = static_cast<int16_t>(std::max<int>(out[-1], e));
-            } else {
-                out[0] = static_cast<int16_t>(s);
-                out[1] = static_cast<int16_t>(e);
-                out += 2;
-            }
+            out = RLEPutJoinedRun(first, out, s, e);
         }
         line += 2;
         out = RLEWriteTerminator(out);

@@ -159,13 +159,7 @@ void CMorphologicalFilter::DilateRows(CRLEImage& target, const CRLEImage& data, 
             const int s = std::max(line[0] - r, 0);
             const int e = std::min(line[1] + r, width);
             // Grown runs start in order, so only the last one written can meet this one.
-            if (out != first && s <= out[-1]) {
-                out[-1] = static_cast<int16_t>(std::max<int>(out[-1], e));
-            } else {
-                out[0] = static_cast<int16_t>(s);
-                out[1] = static_cast<int16_t>(e);
-                out += 2;
-            }
+            out = RLEPutJoinedRun(first, out, s, e);
         }
         line += 2;
         out = RLEWriteTerminator(out);

@@ -1,5 +1,5 @@
-// The frame the three stroke transformers share: a missing image, the converter, gray and RGB given back,
-// missing parameters, the checked cast; make(params) then checks the values and builds the lazy result.
+// The frame of transformers of bitonal images only: a missing image, the converter, gray and RGB given back,
+// missing parameters, the checked cast; make(params) then checks the values and builds the result.
 #pragma once
 #include "common/lazyimage.h"
 #include "common/runbyname.h"
@@ -7,7 +7,7 @@
 namespace Image {
 
 template <class TParams, class TMake>
-void TransformStrokes(IImageTransformer* transformer, LObj::CPtr<IImage>& result, const IImage* image,
+void TransformBitonal(IImageTransformer* transformer, LObj::CPtr<IImage>& result, const IImage* image,
     const LObj::IObject* params, ICompoundCoordinatesConverter* converters, const char* file, int imageLine,
     int paramsLine, TMake make)
 {
