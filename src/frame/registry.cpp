@@ -141,8 +141,8 @@
     PENDING(L"Image.MultiscaleLocalContrastTransformer") \
     PENDING(L"Image.MultiscaleLocalContrastParams") \
     PENDING(L"Image.MultiscaleLocalContrastParamsCreator") \
-    PENDING(L"Image.PaintingParams") \
-    PENDING(L"Image.PaintingTransformer") \
+    ROW(L"Image.PaintingParams", CPaintingParams) \
+    ROW(L"Image.PaintingTransformer", CPaintingTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \
     ROW(L"Image.PerspectiveRemovalParams", CPerspectiveRemovalParams) \
     ROW(L"Image.PerspectiveRemovalTransformer", CPerspectiveRemovalTransformer,                                     \

@@ -289,4 +289,38 @@ bool ParsePaintRegions(const std::string& text, LObj::CPtr<Image::IReplacePaintR
     return true;
 }
 
+std::string CValueParser<Image::IPaintRegions*>::Format(const Image::IPaintRegions* value)
+{
+    if (value == nullptr) {
+        return "none";
+    }
+    std::string text;
+    for (int i = 0; i < value->GetCount(); ++i) {
+        const Image::IPaintRegion* item = value->GetItem(i);
+        text += (i == 0 ? "" : ";") + FormatRect(item->GetRegion()->GetBoundingRect())
+            + CValueParser<Image::CColor>::Format(item->GetColor());
+    }
+    return text;
+}
+
+bool ParseColouredRegions(const std::string& text, LObj::CPtr<Image::IPaintRegions>& value)
+{
+    LObj::CPtr<Image::IReplacePaintRegions> regions;
+    if (!ParsePaintRegions("", regions)) {
+        return false;
+    }
+    for (const std::string& item : SplitText(text, ';')) {
+        const size_t hash = item.find('#');
+        LObj::CPtr<Image::IRegion> region;
+        Image::CColor colour;
+        if (hash == std::string::npos || !ParseRegion(item.substr(0, hash), region)
+            || !CValueParser<Image::CColor>::Parse(item.substr(hash), colour)) {
+            return false;
+        }
+        regions->AddRegion(region.Ptr(), colour, 0);
+    }
+    value = regions.Ptr();
+    return true;
+}
+
 } // namespace Host

@@ -223,6 +223,7 @@ template <class R> struct CValueParser<R*, std::enable_if_t<std::is_same<std::re
 
 bool ParseImageFile(const std::string& text, LObj::CPtr<Image::IImage>& value);
 bool ParsePaintRegions(const std::string& text, LObj::CPtr<Image::IReplacePaintRegions>& value);
+bool ParseColouredRegions(const std::string& text, LObj::CPtr<Image::IPaintRegions>& value);
 
 // An image is given as the path of an image file, loaded by the image core.
 template <> struct CValueParser<const Image::IImage*> {
@@ -246,6 +247,19 @@ template <> struct CValueParser<Image::IReplacePaintRegions*> {
     static Image::IReplacePaintRegions* Pass(const LObj::CPtr<Image::IReplacePaintRegions>& value) { return value.Ptr(); }
     static constexpr TSyntax Syntax = VS_Object;
     static std::string Format(const Image::IReplacePaintRegions* value);
+};
+
+// Paint regions to fill: items l,t,r,b#RRGGBB joined by ';', coordinates free to leave the image.
+template <> struct CValueParser<Image::IPaintRegions*> {
+    typedef LObj::CPtr<Image::IPaintRegions> TStorage;
+    static const char* Form() { return "paint regions l,t,r,b#RRGGBB;..."; }
+    static bool Parse(const std::string& text, LObj::CPtr<Image::IPaintRegions>& value)
+    {
+        return ParseColouredRegions(text, value);
+    }
+    static Image::IPaintRegions* Pass(const LObj::CPtr<Image::IPaintRegions>& value) { return value.Ptr(); }
+    static constexpr TSyntax Syntax = VS_Object;
+    static std::string Format(const Image::IPaintRegions* value);
 };
 
 template <class T> struct CValueParser<LObj::CArray<T>> {
