@@ -1,6 +1,7 @@
 // The Laplacian pyramid: construction (table, padding, reductions, then the expansions of the detail levels,
 // drawing one dither offset per line in that order), level arithmetic, amplification and collapse.
 #include "laplacianpyramid.h"
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
 #include <crt/crt.h>
@@ -19,6 +20,29 @@ int Resolution(const IImageInfo* info)
 }
 
 uint8_t Clamp(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
+
+// out = clamp(a + sign·b + bias), sixteen values a step in 16-bit lanes, the pack saturating to 0 ... 255.
+template <int Sign> void CombineRow(uint8_t* out, const uint8_t* a, const uint8_t* b, int n)
+{
+    const int bias = Sign > 0 ? -127 : 127;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i offset = _mm_set1_epi16(static_cast<short>(bias));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const auto half = [&](__m128i pa, __m128i pb) {
+            const __m128i sum = Sign > 0 ? _mm_add_epi16(pa, pb) : _mm_sub_epi16(pa, pb);
+            return _mm_add_epi16(sum, offset);
+        };
+        const __m128i low = half(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i high = half(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+    for (; x < n; ++x) {
+        out[x] = Clamp(a[x] + Sign * b[x] + bias);
+    }
+}
 
 // A new gray image of the size, with the info's metadata and the resolution.
 LObj::CPtr<IImage> NewLevel(const IImageInfo* info, int width, int height, int resolution)
@@ -54,7 +78,8 @@ template <class F> LObj::CPtr<IImage> Combine(const IImage* a, const IImage* b, 
     const LObj::CPtr<IGrayImageReader> br = GetGrayReader(b);
     CRows out(result.Ptr());
     const int width = ai->GetWidth();
-    for (int y = 0; y < ai->GetHeight(); ++y) {
+    const int height = ai->GetHeight();
+    for (int y = 0; y < height; ++y) {
         f(out[y], reinterpret_cast<const uint8_t*>(ar->GetLine(y)), reinterpret_cast<const uint8_t*>(br->GetLine(y)), width);
         ar->ReleaseLine(y);
         br->ReleaseLine(y);
@@ -288,20 +313,12 @@ LObj::CPtr<IImage> CLaplacianPyramid::Expand(const IImage* image)
 
 LObj::CPtr<IImage> CLaplacianPyramid::SubtractLevels(const IImage* a, const IImage* b)
 {
-    return Combine(a, b, [](uint8_t* out, const uint8_t* pa, const uint8_t* pb, int n) {
-        for (int x = 0; x < n; ++x) {
-            out[x] = Clamp(pa[x] - pb[x] + 127);
-        }
-    });
+    return Combine(a, b, CombineRow<-1>);
 }
 
 LObj::CPtr<IImage> CLaplacianPyramid::AddLevels(const IImage* a, const IImage* b)
 {
-    return Combine(a, b, [](uint8_t* out, const uint8_t* pa, const uint8_t* pb, int n) {
-        for (int x = 0; x < n; ++x) {
-            out[x] = Clamp(pa[x] + pb[x] - 127);
-        }
-    });
+    return Combine(a, b, CombineRow<1>);
 }
 
 void CLaplacianPyramid::AmplifyLevel(double gain, int level, int threshold)
@@ -334,10 +351,12 @@ void CLaplacianPyramid::AmplifyLevel(double gain, int level, int threshold)
         }
     }
     const LObj::CPtr<IImageInfo> info = detail[level]->GetImageInfo();
+    const int w = info->GetWidth();
+    const int h = info->GetHeight();
     CRows rows(detail[level].Ptr());
-    for (int y = 0; y < info->GetHeight(); ++y) {
+    for (int y = 0; y < h; ++y) {
         uint8_t* row = rows[y];
-        for (int x = 0; x < info->GetWidth(); ++x) {
+        for (int x = 0; x < w; ++x) {
             row[x] = table[row[x]];
         }
         rows.Release(y);
@@ -374,15 +393,17 @@ int CLaplacianPyramid::CalculateHistogram(const IImage* image, int histogram[256
 {
     std::fill(histogram, histogram + 256, 0);
     const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
+    const int w = info->GetWidth();
+    const int h = info->GetHeight();
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
-    for (int y = 0; y < info->GetHeight(); ++y) {
+    for (int y = 0; y < h; ++y) {
         const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
-        for (int x = 0; x < info->GetWidth(); ++x) {
+        for (int x = 0; x < w; ++x) {
             ++histogram[row[x]];
         }
         reader->ReleaseLine(y);
     }
-    return info->GetWidth() * info->GetHeight();
+    return w * h;
 }
 
 LObj::CPtr<IImage> CLaplacianPyramid::Collapse()
