@@ -173,7 +173,25 @@ void CLaplacianPyramid::ExpandLine(uint8_t* out, const uint8_t* in, int n, const
     }
     out[0] = static_cast<uint8_t>((14 * in[0] + 2 * in[1] + 8) >> 4);
     out[1] = static_cast<uint8_t>((in[0] + in[1] + 1) >> 1);
-    for (int i = 1; i <= m - 2; ++i) {
+    // Eight inputs a step: even outputs in 16-bit lanes (at most 4095), odd ones the bytes' rounded average,
+    // the two interleaved; the even dither bytes taken from their 16-bit lanes.
+    int i = 1;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fourteen = _mm_set1_epi16(14);
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; i + 8 <= m - 1; i += 8) {
+        const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i - 1));
+        const __m128i here = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i + 1));
+        const __m128i offsets = _mm_srli_epi16(
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 2 * i)), low), 1);
+        __m128i even = _mm_add_epi16(_mm_unpacklo_epi8(before, zero), _mm_unpacklo_epi8(next, zero));
+        even = _mm_add_epi16(even, _mm_mullo_epi16(_mm_unpacklo_epi8(here, zero), fourteen));
+        even = _mm_srli_epi16(_mm_add_epi16(even, offsets), 4);
+        const __m128i odd = _mm_avg_epu8(here, next);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(_mm_packus_epi16(even, zero), odd));
+    }
+    for (; i <= m - 2; ++i) {
         out[2 * i] = static_cast<uint8_t>((in[i - 1] + 14 * in[i] + in[i + 1] + (d[2 * i] >> 1)) >> 4);
         out[2 * i + 1] = static_cast<uint8_t>((in[i] + in[i + 1] + 1) >> 1);
     }
