@@ -57,7 +57,7 @@ void SplitRGBRowToInvertedPlanes(const CRGBColor* source, int width, uint8_t* pl
 void MergeInvertedRowsToRGB(const uint8_t* plane1, const uint8_t* plane2, const uint8_t* plane3, int width,
     CRGBColor* target)
 {
-    uint8_t* bytes = &target->Blue;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(target);
     const __m128i ones = _mm_set1_epi8(-1);
     int x = 0;
     for (; x + 16 <= width; x += 16) {

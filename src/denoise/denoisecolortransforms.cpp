@@ -139,7 +139,7 @@ void CYCbCrToRGBConverter::MergeRow(const uint8_t* y, const uint8_t* cb, const u
     CRGBColor* target) const
 {
     // The look-ups fill planes of 16, which go out interleaved at once.
-    uint8_t* bytes = &target->Blue;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(target);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         alignas(16) uint8_t planes[3][16];
