@@ -158,7 +158,23 @@ void CLaplacianPyramid::ReduceLine(uint8_t* out, const uint8_t* in, int n, const
         LObj::GenerateInternalError("laplacianpyramid", 312); // the end taps would read outside the line
     }
     out[0] = static_cast<uint8_t>((14 * in[0] + 16 * in[1] + 2 * in[2] + 16) >> 5);
-    for (int x = 2; x <= n - 4; x += 2) {
+    // Eight outputs a step: the even and odd samples apart as the low and high bytes of 16-bit lanes
+    // (sums at most 8191).
+    int x = 2;
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i fourteen = _mm_set1_epi16(14);
+    for (; x + 14 <= n - 4; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x - 2));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x + 2));
+        const __m128i offsets = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), low);
+        __m128i sum = _mm_add_epi16(_mm_and_si128(a, low), _mm_and_si128(c, low));
+        sum = _mm_add_epi16(sum, _mm_slli_epi16(_mm_add_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)), 3));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(_mm_and_si128(b, low), fourteen));
+        sum = _mm_srli_epi16(_mm_add_epi16(sum, offsets), 5);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x / 2), _mm_packus_epi16(sum, sum));
+    }
+    for (; x <= n - 4; x += 2) {
         out[x / 2] = static_cast<uint8_t>(
             (in[x - 2] + 8 * in[x - 1] + 14 * in[x] + 8 * in[x + 1] + in[x + 2] + d[x]) >> 5);
     }
