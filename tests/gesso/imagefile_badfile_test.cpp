@@ -176,17 +176,20 @@ TEST(ImageFileBadFiles, SizeLimits)
 }
 
 // A TIFF of the project's own writer with its last bytes cut is invalid, whichever tag the cut reaches,
-// rather than loading with that tag's default (a resolution of 300 in place of the one written).
+// rather than loading with that tag's default (a resolution of 300 in place of the one written). The writer
+// puts the directory first (right after the header, at byte 8), so that a cut reaches the pixels, except
+// for a single row, whose directory comes last.
 TEST(ImageFileBadFiles, TiffsCutAtTheEndAreInvalid)
 {
     LObj::CPtr<Image::IImageFileServices> files = FileServices();
-    for (const int colority : {Image::C_BW, Image::C_Gray, Image::C_RGB}) {
-        CPicture picture = RandomPicture(colority, 30, 20, 4);
+    for (const int colority : {int(Image::C_BW), int(Image::C_Gray), int(Image::C_RGB), -1}) {
+        CPicture picture = RandomPicture(colority >= 0 ? colority : Image::C_Gray, 30, colority >= 0 ? 20 : 1, 4);
         picture.XResolution = picture.YResolution = 150;
         const std::string whole = TempPath("whole.tif");
         files->SaveImage(MakeImage(picture).Ptr(), Wide(whole));
         const std::vector<uint8_t> bytes = ReadBytes(whole);
         ASSERT_EQ(files->LoadImage(Wide(whole))->GetImageInfo()->GetVerticalResolution(), 150);
+        EXPECT_EQ(bytes[4] == 8 && bytes[5] == 0 && bytes[6] == 0 && bytes[7] == 0, colority >= 0) << colority;
         for (size_t cut = 1; cut <= 20; cut++) {
             const std::string path = TempPath("cut.tif");
             WriteBytes(path, Cut(bytes, bytes.size() - cut));

@@ -115,7 +115,8 @@ CSaveTarget::CSaveTarget(const LObj::CUnicodeString& path) : path(path), target(
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         // Hidden, beside the target so that the rename stays on one file system; the umask applies.
         temporary = FolderOf(target) + "." + name + "." + std::to_string(getpid()) + "." + std::to_string(saveCount++) + ".tmp";
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Readable too: the TIFF writer reads its directory back.
+        descriptor = open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST) {
             break;
         }

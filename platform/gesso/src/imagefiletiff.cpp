@@ -1,7 +1,7 @@
 // TIFF files through libtiff, first page only. Strips of 1-bit (any compression, CCITT Group 4 among
 // them), 8-bit and 16-bit gray or RGB are read by scanline, 16-bit samples cut to their high byte and
 // extra samples dropped; every other layout libtiff knows (palettes, tiles, YCbCr, planes) goes
-// through its RGBA reader. Written: bitonal as Group 4, gray and colour as 8-bit LZW.
+// through its RGBA reader. Written: bitonal as Group 4, gray and colour as 8-bit LZW, the directory first.
 // libtiff's messages go to the handle's own handlers, never to stderr.
 #include <tiffio.h>
 #include <unistd.h>
@@ -471,8 +471,24 @@ public:
         tiff = nullptr;
         FailInvalid(target.Path(), context.message[0] != '\0' ? context.message : what);
     }
+    // The directory goes first and its strip arrays are filled in once the strips are written, so that a cut
+    // file loses pixels, which reading notices, rather than tags. libtiff cannot do so for a single row.
+    void WriteDirectoryFirst(uint32_t height)
+    {
+        if (height < 2) {
+            return;
+        }
+        if (!TIFFDeferStrileArrayWriting(tiff) || !TIFFWriteCheck(tiff, 0, "TIFF") || !TIFFWriteDirectory(tiff)
+            || !TIFFSetDirectory(tiff, 0)) {
+            Fail("cannot write file");
+        }
+        deferred = true;
+    }
     void Commit()
     {
+        if (deferred && (!TIFFFlushData(tiff) || !TIFFForceStrileArrayWriting(tiff))) {
+            Fail("cannot write file");
+        }
         if (!TIFFFlush(tiff) || fsync(TIFFFileno(tiff)) != 0) {
             Fail("cannot write file");
         }
@@ -485,6 +501,7 @@ private:
     CSaveTarget target;
     CTiffContext& context;
     TIFF* tiff = nullptr;
+    bool deferred = false;
 };
 
 } // namespace
@@ -523,6 +540,7 @@ void WriteTiff(const IImage* image, const LObj::CUnicodeString& path)
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(source.YResolution()));
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     }
+    out.WriteDirectoryFirst(height);
     const size_t rowBytes = colority == C_BW ? (width + 7) / 8 : static_cast<size_t>(width) * (colority == C_RGB ? 3 : 1);
     std::vector<uint8_t> row(rowBytes);
     for (uint32_t y = 0; y < height; y++) {
