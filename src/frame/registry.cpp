@@ -50,8 +50,9 @@
     ROW(L"Image.CannyEdgeDetectionParams", CCannyEdgeDetectionParams) \
     ROW(L"Image.CannyEdgeDetector", CCannyEdgeDetector, \
         "Bitonal keeps its colority at the same size; gray and RGB become bitonal at the same size.") \
-    PENDING(L"Image.ChineeseMatrixTransformer") \
-    PENDING(L"Image.ChineeseMatrixTransformerParams") \
+    ROW(L"Image.ChineeseMatrixTransformer", CChineeseMatrixTransformer, \
+        "Bitonal and gray are refused; RGB keeps its colority at the same size.") \
+    ROW(L"Image.ChineeseMatrixTransformerParams", CChineeseMatrixTransformerParams) \
     ROW(L"Image.Colorclusterizator", CColorClusterizator, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.ColorClusterizationParams", CColorClusterizationParams) \
@@ -172,7 +173,8 @@
         "Bitonal, gray and RGB keep their colority at half the size.") \
     PENDING(L"Image.ShadowsHighlightsParams") \
     PENDING(L"Image.ShadowsHighlightsTransformer") \
-    PENDING(L"Image.HalvardFrameRemover") \
+    ROW(L"Image.HalvardFrameRemover", CHalvardFrameRemover, \
+        "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.SigmaFilter", CSigmaFilter, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.SigmaFilterParams", CSigmaFilterParams) \

@@ -1,0 +1,280 @@
+// The Chineese matrix transformer.
+#include "chineesematrixtransformer.h"
+#include <algorithm>
+#include "frame/registration.h"
+#include "ichineesematrixtransformerparams.h"
+#include "ilevelsadjustmentparams.h"
+#include "pageanalysishelpers.h"
+
+namespace Image {
+
+namespace {
+
+const char* const kFile = "chineesematrixtransformer";
+const int kBaseInk = 205;
+const int kBrightnessThreshold = 127;
+const int kRedWeight = 10;
+const int kRedOffset = 50;
+const int kTopHatWindow = 20;
+const double kLowFraction = 0.9;
+const double kHighFraction = 0.01;
+const double kMidtone = 0.7;
+
+inline int Luma(const CRGBColor& c)
+{
+    return (3735 * c.Blue + 19235 * c.Green + 9798 * c.Red + 16384) >> 15;
+}
+
+inline int Clamp255(int64_t v)
+{
+    return static_cast<int>(std::min<int64_t>(255, std::max<int64_t>(0, v)));
+}
+
+// The brightness part of the direct conversion by luma: the division in double, once per luma.
+struct CBrightnessTable {
+    uint8_t Value[256];
+    CBrightnessTable()
+    {
+        Value[0] = 0;
+        for (int l = 1; l < 256; ++l) {
+            const int v = RoundToInt(255.0 * (1.0 - (255.0 - l) / l));
+            Value[l] = static_cast<uint8_t>(v >= kBrightnessThreshold ? std::min(v, 255) : 0);
+        }
+    }
+};
+
+const CBrightnessTable& BrightnessTable()
+{
+    static const CBrightnessTable table;
+    return table;
+}
+
+LObj::CPtr<IImageServices> Services()
+{
+    return CreateObject<IImageServices>(L"Image.ImageServices");
+}
+
+// A new gray image of the source's info, each row made from the source's RGB row by kernel(source, out, width, y).
+template <class TKernel> LObj::CPtr<IImage> MapRGBToGray(const IImage* source, const TKernel& kernel)
+{
+    const LObj::CPtr<IImageInfo> info = source->GetImageInfo();
+    LObj::CPtr<IImage> result = Services()->CreateWritableGrayImage(info.Ptr(), 4);
+    const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(source);
+    const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(result.Ptr());
+    const int width = info->GetWidth();
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        const CRGBColor* in = reader->GetLine(y);
+        kernel(in, &writer->GetLineBuffer(y)->Value, width, y);
+        reader->ReleaseLine(y);
+        writer->ReleaseLine(y);
+    }
+    return result;
+}
+
+LObj::CPtr<IImage> ConvertDirectly(const IImage* source)
+{
+    const uint8_t* brightness = BrightnessTable().Value;
+    return MapRGBToGray(source, [brightness](const CRGBColor* in, uint8_t* out, int width, int) {
+        for (int x = 0; x < width; ++x) {
+            const int l = Luma(in[x]);
+            const int t = Clamp255(kRedWeight * (in[x].Red - l));
+            out[x] = static_cast<uint8_t>(std::max(0, kBaseInk - brightness[l] - t));
+        }
+    });
+}
+
+LObj::CPtr<IImage> ConvertWithTopHat(const IImage* source)
+{
+    const LObj::CPtr<IImage> lightened = MapRGBToGray(source, [](const CRGBColor* in, uint8_t* out, int width, int) {
+        for (int x = 0; x < width; ++x) {
+            out[x] = ChineeseTopHatSourceInk(Luma(in[x]), in[x].Red);
+        }
+    });
+    const LObj::CPtr<IImage> details = TopHat(lightened.Ptr(), kTopHatWindow);
+    return LevelsByFractions(details.Ptr(), kLowFraction, kHighFraction);
+}
+
+// Bluish pixels of the source (B - R - 10 > 0) lose amount percent of full ink.
+LObj::CPtr<IImage> SuppressBlue(const IImage* gray, const IImage* source, int amount)
+{
+    // 64 bits: the same truncation wherever 255 * amount fits in 32, and no overflow beyond.
+    const int64_t d = 255 * static_cast<int64_t>(amount) / 100;
+    const LObj::CPtr<IGrayImageReader> grayReader = GetGrayReader(gray);
+    const LObj::CPtr<IImage> result = MapRGBToGray(source,
+        [&grayReader, d](const CRGBColor* in, uint8_t* out, int width, int y) {
+            const uint8_t* a = &grayReader->GetLine(y)->Value;
+            for (int x = 0; x < width; ++x) {
+                out[x] = in[x].Blue - in[x].Red - 10 > 0 ? static_cast<uint8_t>(Clamp255(a[x] - d)) : a[x];
+            }
+            grayReader->ReleaseLine(y);
+        });
+    return result;
+}
+
+LObj::CPtr<IImage> ConvertToRGB(const IImage* image)
+{
+    LObj::CPtr<IImage> result;
+    ApplyTransformer(result, image, L"Image.ColorityConversionToRGBTransformer", nullptr, nullptr);
+    return result;
+}
+
+LObj::CPtr<IImage> Blend(const IImage* processed, const IImage* source, int percent)
+{
+    const LObj::CPtr<IImageInfo> info = processed->GetImageInfo();
+    const LObj::CPtr<IImageInfo> sourceInfo = source->GetImageInfo();
+    if (info->GetWidth() != sourceInfo->GetWidth() || info->GetHeight() != sourceInfo->GetHeight()) {
+        LObj::GenerateInternalError(kFile, 262);
+        return nullptr;
+    }
+    if (static_cast<unsigned>(percent) > 100) {
+        LObj::GenerateInternalError(kFile, 264);
+        return nullptr;
+    }
+    const unsigned p = static_cast<unsigned>(percent);
+    const unsigned q = 100 - p;
+    const LObj::CPtr<IImage> processedRGB = ConvertToRGB(processed);
+    const LObj::CPtr<IImage> sourceRGB = ConvertToRGB(source);
+    LObj::CPtr<IImage> result = Services()->CreateWritableRGBImage(info.Ptr(), 4);
+    const LObj::CPtr<IRGBImageReader> aReader = GetRGBReader(processedRGB.Ptr());
+    const LObj::CPtr<IRGBImageReader> sReader = GetRGBReader(sourceRGB.Ptr());
+    const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(result.Ptr());
+    const int bytes = 3 * info->GetWidth();
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        const uint8_t* a = &aReader->GetLine(y)->Blue;
+        const uint8_t* s = &sReader->GetLine(y)->Blue;
+        uint8_t* out = &writer->GetLineBuffer(y)->Blue;
+        for (int i = 0; i < bytes; ++i) {
+            out[i] = static_cast<uint8_t>((a[i] * p + s[i] * q) / 100);
+        }
+        aReader->ReleaseLine(y);
+        sReader->ReleaseLine(y);
+        writer->ReleaseLine(y);
+    }
+    return result;
+}
+
+} // namespace
+
+uint8_t ChineeseDirectInk(int l, int r)
+{
+    const int t = Clamp255(kRedWeight * (r - l));
+    return static_cast<uint8_t>(std::max(0, kBaseInk - BrightnessTable().Value[l] - t));
+}
+
+uint8_t ChineeseTopHatSourceInk(int l, int r)
+{
+    const int e = Clamp255(2 * r - kRedOffset - l);
+    return static_cast<uint8_t>(Clamp255(2 * (l - r) - e + 255));
+}
+
+LObj::CPtr<IImage> TopHat(const IImage* image, int window)
+{
+    const auto params = CreateObject<IGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+    params->SetRadius(window);
+    params->SetOperation(GMO_Erosion);
+    LObj::CPtr<IImage> eroded;
+    ApplyGrayMorphology(eroded, image, params.Ptr());
+    params->SetOperation(GMO_Dilation);
+    LObj::CPtr<IImage> opened;
+    ApplyGrayMorphology(opened, eroded.Ptr(), params.Ptr());
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    LObj::CPtr<IImage> result = Services()->CreateWritableGrayImage(info.Ptr(), 4);
+    const LObj::CPtr<IGrayImageReader> sourceReader = GetGrayReader(image);
+    const LObj::CPtr<IGrayImageReader> openedReader = GetGrayReader(opened.Ptr());
+    const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(result.Ptr());
+    const int width = info->GetWidth();
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        const uint8_t* s = &sourceReader->GetLine(y)->Value;
+        const uint8_t* o = &openedReader->GetLine(y)->Value;
+        uint8_t* out = &writer->GetLineBuffer(y)->Value;
+        for (int x = 0; x < width; ++x) {
+            out[x] = static_cast<uint8_t>(s[x] > o[x] ? s[x] - o[x] : 0);
+        }
+        sourceReader->ReleaseLine(y);
+        openedReader->ReleaseLine(y);
+        writer->ReleaseLine(y);
+    }
+    return result;
+}
+
+void FindLevelsCuts(const int64_t histogram[256], int64_t count, double low, double high, uint8_t& light, uint8_t& dark)
+{
+    const int64_t lowCount = RoundToInt(static_cast<double>(count) * low);
+    const int64_t highCount = RoundToInt(static_cast<double>(count) * high);
+    int64_t sum = 0;
+    light = 0;
+    while (sum < lowCount) {
+        sum += histogram[light++];
+    }
+    sum = 0;
+    dark = 255;
+    while (sum < highCount) {
+        sum += histogram[dark--];
+    }
+}
+
+LObj::CPtr<IImage> LevelsByFractions(const IImage* image, double low, double high)
+{
+    if (image->GetColority() != C_Gray) {
+        LObj::GenerateInternalError(kFile, 205);
+        return nullptr;
+    }
+    const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    const int width = info->GetWidth();
+    int64_t histogram[256] = {};
+    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
+    for (int y = 0; y < info->GetHeight(); ++y) {
+        const uint8_t* row = &reader->GetLine(y)->Value;
+        for (int x = 0; x < width; ++x) {
+            ++histogram[row[x]];
+        }
+        reader->ReleaseLine(y);
+    }
+    uint8_t light = 0;
+    uint8_t dark = 0;
+    FindLevelsCuts(histogram, static_cast<int64_t>(width) * info->GetHeight(), low, high, light, dark);
+    const auto levels = CreateObject<ILevelsAdjustmentParams>(L"Image.LevelsAdjustmentParams");
+    levels->SetInputWhiteLevel(255 - light);
+    levels->SetInputBlackLevel(255 - dark);
+    levels->SetMidtone(kMidtone);
+    LObj::CPtr<IImage> result;
+    ApplyTransformer(result, image, L"Image.LevelsAdjustmentTransformer", levels.Ptr(), nullptr);
+    return result;
+}
+
+void CChineeseMatrixTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image,
+    const LObj::IObject* params, ICompoundCoordinatesConverter* converters)
+{
+    if (image == nullptr) {
+        LObj::GenerateInternalError(kFile, 52);
+        return;
+    }
+    if (params == nullptr) {
+        LObj::GenerateInternalError(kFile, 53);
+        return;
+    }
+    if (image->GetColority() != C_RGB) {
+        LObj::GenerateInternalError(kFile, 54);
+        return;
+    }
+    const auto* settings = dynamic_cast<const IChineeseMatrixTransformerParams*>(params);
+    if (settings == nullptr) {
+        LObj::GenerateInternalError(kFile, 56);
+        return;
+    }
+    AppendConverter(converters, this, image, params);
+    LObj::CPtr<IImage> gray = settings->GetMethod() == 0 ? ConvertDirectly(image) : ConvertWithTopHat(image);
+    if (settings->GetBlueSuppression() >= 1) {
+        gray = SuppressBlue(gray.Ptr(), image, settings->GetBlueSuppression());
+    }
+    if (settings->GetBinarize()) {
+        const auto binarization = CreateObject<IBinarizationParams>(L"Image.BinarizationParams");
+        binarization->SetCleanupLevel(0);
+        gray = ApplyMainBinarizer(gray.Ptr(), binarization.Ptr(), nullptr);
+    }
+    result = Blend(gray.Ptr(), image, settings->GetBlendPercent());
+}
+
+} // namespace Image
+
+TESSEL_REGISTERED_CLASS(CChineeseMatrixTransformer)
