@@ -64,7 +64,7 @@ template <class TKernel> LObj::CPtr<IImage> MapRGBToGray(const IImage* source, c
     const int width = info->GetWidth();
     for (int y = 0; y < info->GetHeight(); ++y) {
         const CRGBColor* in = reader->GetLine(y);
-        kernel(in, &writer->GetLineBuffer(y)->Value, width, y);
+        kernel(in, reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y)), width, y);
         reader->ReleaseLine(y);
         writer->ReleaseLine(y);
     }
@@ -102,7 +102,7 @@ LObj::CPtr<IImage> SuppressBlue(const IImage* gray, const IImage* source, int am
     const LObj::CPtr<IGrayImageReader> grayReader = GetGrayReader(gray);
     const LObj::CPtr<IImage> result = MapRGBToGray(source,
         [&grayReader, d](const CRGBColor* in, uint8_t* out, int width, int y) {
-            const uint8_t* a = &grayReader->GetLine(y)->Value;
+            const auto* a = reinterpret_cast<const uint8_t*>(grayReader->GetLine(y));
             for (int x = 0; x < width; ++x) {
                 out[x] = in[x].Blue - in[x].Red - 10 > 0 ? static_cast<uint8_t>(Clamp255(a[x] - d)) : a[x];
             }
@@ -140,9 +140,9 @@ LObj::CPtr<IImage> Blend(const IImage* processed, const IImage* source, int perc
     const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(result.Ptr());
     const int bytes = 3 * info->GetWidth();
     for (int y = 0; y < info->GetHeight(); ++y) {
-        const uint8_t* a = &aReader->GetLine(y)->Blue;
-        const uint8_t* s = &sReader->GetLine(y)->Blue;
-        uint8_t* out = &writer->GetLineBuffer(y)->Blue;
+        const auto* a = reinterpret_cast<const uint8_t*>(aReader->GetLine(y));
+        const auto* s = reinterpret_cast<const uint8_t*>(sReader->GetLine(y));
+        auto* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         for (int i = 0; i < bytes; ++i) {
             out[i] = static_cast<uint8_t>((a[i] * p + s[i] * q) / 100);
         }
@@ -184,9 +184,9 @@ LObj::CPtr<IImage> TopHat(const IImage* image, int window)
     const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(result.Ptr());
     const int width = info->GetWidth();
     for (int y = 0; y < info->GetHeight(); ++y) {
-        const uint8_t* s = &sourceReader->GetLine(y)->Value;
-        const uint8_t* o = &openedReader->GetLine(y)->Value;
-        uint8_t* out = &writer->GetLineBuffer(y)->Value;
+        const auto* s = reinterpret_cast<const uint8_t*>(sourceReader->GetLine(y));
+        const auto* o = reinterpret_cast<const uint8_t*>(openedReader->GetLine(y));
+        auto* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         for (int x = 0; x < width; ++x) {
             out[x] = static_cast<uint8_t>(s[x] > o[x] ? s[x] - o[x] : 0);
         }
@@ -224,7 +224,7 @@ LObj::CPtr<IImage> LevelsByFractions(const IImage* image, double low, double hig
     int64_t histogram[256] = {};
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
     for (int y = 0; y < info->GetHeight(); ++y) {
-        const uint8_t* row = &reader->GetLine(y)->Value;
+        const auto* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
         for (int x = 0; x < width; ++x) {
             ++histogram[row[x]];
         }
