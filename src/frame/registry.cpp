@@ -56,8 +56,9 @@
     ROW(L"Image.Colorclusterizator", CColorClusterizator, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.ColorClusterizationParams", CColorClusterizationParams) \
-    PENDING(L"Image.ColorFiltrationParams") \
-    PENDING(L"Image.ColorFiltrationTransformer") \
+    ROW(L"Image.ColorFiltrationParams", CColorFiltrationParams) \
+    ROW(L"Image.ColorFiltrationTransformer", CColorFiltrationTransformer, \
+        "Bitonal and gray are returned as they are; RGB keeps its colority at the same size.") \
     ROW(L"Image.ColorityConversionParams", CColorityConversionParams) \
     ROW(L"Image.ColorityConversionToGrayTransformer", CColorityConverterToGray, \
         "Bitonal and RGB become gray at the same size; gray is returned as it is.") \

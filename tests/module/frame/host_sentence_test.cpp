@@ -39,6 +39,7 @@ const std::map<std::wstring, std::vector<std::pair<std::string, std::string>>> s
     { L"Image.SigmaFilter", { { "Radius", "1" } } },
     { L"Image.BWPixelReplacementTransformer", { { "Image", "{mask}" }, { "PaintRegions", "1,1,9,8/#FF0000/1" } } },
     { L"Image.MorphologicalFilter", { { "Operation", "3" }, { "Size", "2" } } },
+    { L"Image.ColorFiltrationTransformer", { { "ColorIndex", "1" }, { "Mode", "1" } } },
     { L"Image.PaintingTransformer", { { "PaintRegions", "1,1,9,8#FF0000;-3,2,40,5#000000" } } },
 };
 

@@ -1,0 +1,45 @@
+// The filter-colour binarization fetcher.
+#include "filtercolorbinarizationfetcher.h"
+
+namespace Image {
+
+CFilterColorBinarizationFetcher::CFilterColorBinarizationFetcher(const IImage* colorImage, const IImage* hslImage,
+    const IRegion* region, int colorIndex, int threshold)
+    : CFilterColorFetcherBase(CheckedFilterImage(colorImage, C_RGB, "filtercolorbinarizationfetcher", 9), region),
+      colorReader(GetRGBReader(colorImage)),
+      hslReader(GetRGBReader(CheckedFilterImage(hslImage, C_RGB, "filtercolorbinarizationfetcher", 10))),
+      colorIndex(colorIndex), threshold(threshold)
+{
+}
+
+void CFilterColorBinarizationFetcher::Fetch(int y, IRLEImageWriter* writer)
+{
+    CheckRow(y, "filtercolorbinarizationfetcher", 25);
+    const CRGBColor* colours = colorReader->GetLine(y);
+    const CRGBColor* hslRow = hslReader->GetLine(y);
+    int16_t* out = CheckedPointer(writer)->GetLineBuffer(y);
+    int16_t* end = out;
+    for (const int16_t* run = RegionRuns(y); run[0] != RLE_END; run += 2) {
+        int start = -1;
+        for (int x = run[0]; x < run[1]; ++x) {
+            const bool black = PassesHueWindow(reinterpret_cast<const uint8_t*>(hslRow + x)[2], colorIndex)
+                && PixelLightness(colours[x]) <= threshold;
+            if (black && start < 0) {
+                start = x;
+            } else if (!black && start >= 0) {
+                end[0] = static_cast<int16_t>(start), end[1] = static_cast<int16_t>(x), end += 2;
+                start = -1;
+            }
+        }
+        if (start >= 0) {
+            end[0] = static_cast<int16_t>(start), end[1] = static_cast<int16_t>(run[1]), end += 2;
+        }
+    }
+    end = RLEWriteTerminator(end);
+    hslReader->ReleaseLine(y);
+    colorReader->ReleaseLine(y);
+    writer->SetLineEnd(y, end);
+    writer->ReleaseLine(y);
+}
+
+} // namespace Image
