@@ -3,6 +3,8 @@
 #include "fasthoughtransformer.h"
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
+#include <utility>
 #include <vector>
 #include "frame/registration.h"
 
@@ -20,26 +22,40 @@ int ReverseBits(int value, int bits)
     return reversed;
 }
 
-// target[x] = (a[x] + b[(x + offset) mod w]) >> 1, offset in 0 ... w - 1; target may be a, never b.
-void AverageShifted(uint8_t* target, const uint8_t* a, const uint8_t* b, int offset, int w)
+// target[x] = (a[x] + b[x]) >> 1 over n bytes; target may be a, never b. Sixteen at a time: the rounded-up mean
+// less the carry of the odd sums.
+void AverageRun(uint8_t* target, const uint8_t* a, const uint8_t* b, int n)
 {
-    const int split = w - offset;
-    for (int x = 0; x < split; ++x) {
-        target[x] = static_cast<uint8_t>((a[x] + b[x + offset]) >> 1);
+    int x = 0;
+    const __m128i one = _mm_set1_epi8(1);
+    for (; x + 16 <= n; x += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        const __m128i odd = _mm_and_si128(_mm_xor_si128(u, v), one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + x), _mm_sub_epi8(_mm_avg_epu8(u, v), odd));
     }
-    for (int x = split; x < w; ++x) {
-        target[x] = static_cast<uint8_t>((a[x] + b[x - split]) >> 1);
+    for (; x < n; ++x) {
+        target[x] = static_cast<uint8_t>((a[x] + b[x]) >> 1);
     }
 }
 
-// One pair of rows from their old values: B first from the saved copy of B, then A, which B's new values needed.
-void CombinePair(uint8_t* a, uint8_t* b, uint8_t* spare, int k, int sign, int w)
+// target[x] = (a[x] + b[(x + offset) mod w]) >> 1, offset in 0 ... w - 1: two runs, before and after the wrap.
+void AverageShifted(uint8_t* target, const uint8_t* a, const uint8_t* b, int offset, int w)
 {
-    std::memcpy(spare, b, static_cast<size_t>(w));
+    const int split = w - offset;
+    AverageRun(target, a, b + offset, split);
+    AverageRun(target + split, a + split, b, offset);
+}
+
+// One pair of rows from their old values: B's new values into the spare row while A and B are intact, then A in
+// place; the spare row becomes B's and B's old row the spare.
+void CombinePair(uint8_t* a, uint8_t*& b, uint8_t*& spare, int k, int sign, int w)
+{
     const int offsetA = ((sign * k) % w + w) % w;
     const int offsetB = ((sign * (k + 1)) % w + w) % w;
-    AverageShifted(b, a, spare, offsetB, w);
-    AverageShifted(a, a, spare, offsetA, w);
+    AverageShifted(spare, a, b, offsetB, w);
+    AverageShifted(a, a, b, offsetA, w);
+    std::swap(b, spare);
 }
 
 } // namespace
@@ -101,7 +117,9 @@ void CFastHoughTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* 
             reader->ReleaseLine(y);
         }
     }
-    std::vector<uint8_t> spare(static_cast<size_t>(w) + 1);
+    // The work rows as the levels see them: a pair's second row trades places with the spare row.
+    std::vector<uint8_t> spareRow(static_cast<size_t>(w) + 1);
+    uint8_t* spare = spareRow.data();
     for (int level = 1; level <= p; ++level) {
         const int s = 1 << level;
         const int half = s / 2;
@@ -110,9 +128,9 @@ void CFastHoughTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* 
                 const int k = ReverseBits(j, level - 1);
                 // Offsets count from the middle outwards in both halves.
                 CombinePair(rows[static_cast<size_t>(h - 1 - b * s - j)], rows[static_cast<size_t>(h - 1 - b * s - half - j)],
-                    spare.data(), k, -1, w);
+                    spare, k, -1, w);
                 CombinePair(rows[static_cast<size_t>(h + b * s + j)], rows[static_cast<size_t>(h + b * s + half + j)],
-                    spare.data(), k, 1, w);
+                    spare, k, 1, w);
             }
         }
     }
