@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "algorithms/filtercolorcommon.h"
 #include "algorithms/histogramclusterizer.h"
 #include "common/lazyimage.h"
@@ -51,6 +54,65 @@ void CColorFilter::Run(LObj::CPtr<IImage>& result)
     result = ExtractDarkMarks(c.Ptr(), marks.Ptr());
 }
 
+namespace {
+
+// Sums of the 9 x 9 window's pixels whose lightness lies within 10 of the centre's, for the columns [x0, x1) of
+// row y, from the planes of lightness and of the three channels. One window offset at a time along the row, so
+// that the inner loop runs over plain arrays; 81 pixels of 255 fit 16 bits.
+void SumGatedWindows(const std::vector<uint8_t> planes[4], int width, int height, int y, int x0, int x1,
+    std::vector<uint16_t> sums[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        std::fill(sums[i].begin() + x0, sums[i].begin() + x1, 0);
+    }
+    const uint8_t* centre = planes[3].data() + static_cast<size_t>(y) * width;
+    uint16_t* sb = sums[0].data();
+    uint16_t* sg = sums[1].data();
+    uint16_t* sr = sums[2].data();
+    uint16_t* count = sums[3].data();
+    for (int v = std::max(y - 4, 0); v < std::min(height, y + 5); ++v) {
+        const size_t row = static_cast<size_t>(v) * width;
+        for (int dx = -4; dx <= 4; ++dx) {
+            const int from = std::max(x0, -dx), to = std::min(x1, width - dx);
+            const uint8_t* b = planes[0].data() + row + dx;
+            const uint8_t* g = planes[1].data() + row + dx;
+            const uint8_t* r = planes[2].data() + row + dx;
+            const uint8_t* l = planes[3].data() + row + dx;
+            int x = from;
+#ifdef __SSE2__
+            // Sixteen pixels a step: |l - centre| <= 10 as a byte mask, the kept bytes widened into the sums.
+            const __m128i ten = _mm_set1_epi8(10), zero = _mm_setzero_si128(), one = _mm_set1_epi8(1);
+            for (; x + 16 <= to; x += 16) {
+                const __m128i lv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + x));
+                const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(centre + x));
+                const __m128i distance = _mm_or_si128(_mm_subs_epu8(lv, cv), _mm_subs_epu8(cv, lv));
+                const __m128i keep = _mm_cmpeq_epi8(_mm_subs_epu8(distance, ten), zero);
+                uint16_t* targets[4] = { sb + x, sg + x, sr + x, count + x };
+                const __m128i values[4] = { _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), keep),
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)), keep),
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)), keep), _mm_and_si128(one, keep) };
+                for (int c = 0; c < 4; ++c) {
+                    __m128i* low = reinterpret_cast<__m128i*>(targets[c]);
+                    __m128i* high = reinterpret_cast<__m128i*>(targets[c] + 8);
+                    _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(values[c], zero)));
+                    _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(values[c], zero)));
+                }
+            }
+#endif
+            for (; x < to; ++x) {
+                const int d = l[x] - centre[x];
+                const uint16_t keep = static_cast<uint16_t>(d >= -10 && d <= 10 ? 0xFFFF : 0);
+                sb[x] = static_cast<uint16_t>(sb[x] + (b[x] & keep));
+                sg[x] = static_cast<uint16_t>(sg[x] + (g[x] & keep));
+                sr[x] = static_cast<uint16_t>(sr[x] + (r[x] & keep));
+                count[x] = static_cast<uint16_t>(count[x] + (keep & 1));
+            }
+        }
+    }
+}
+
+} // namespace
+
 LObj::CPtr<IImage> CColorFilter::SmoothByLightness(const IImage* source) const
 {
     const LObj::CPtr<IImageInfo> info = source->GetImageInfo();
@@ -59,47 +121,44 @@ LObj::CPtr<IImage> CColorFilter::SmoothByLightness(const IImage* source) const
         CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableRGBImage(info.Ptr(), 4);
     const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(source);
     const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(result.Ptr());
-    // The lightness of every pixel, once.
-    std::vector<uint8_t> lightness(static_cast<size_t>(width) * height);
+    // Blue, green, red and lightness planes of the whole image, read once.
+    const size_t area = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> planes[4];
+    for (std::vector<uint8_t>& plane : planes) {
+        plane.resize(area);
+    }
     for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(row);
+        const size_t at = static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            lightness[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(PixelLightness(row[x]));
+            planes[0][at + x] = p[3 * x], planes[1][at + x] = p[3 * x + 1], planes[2][at + x] = p[3 * x + 2];
+            planes[3][at + x] = static_cast<uint8_t>(PixelLightness(row[x]));
         }
         reader->ReleaseLine(y);
     }
+    std::vector<uint16_t> sums[4];
+    for (std::vector<uint16_t>& s : sums) {
+        s.resize(static_cast<size_t>(width));
+    }
     std::vector<int16_t> runs(2 * static_cast<size_t>((width + 3) / 2 + 1));
     for (int y = 0; y < height; ++y) {
-        const int top = std::max(y - 4, 0), bottom = std::min(height, y + 5);
-        const uint8_t* rows[9];
-        for (int r = top; r < bottom; ++r) {
-            rows[r - top] = reinterpret_cast<const uint8_t*>(reader->GetLine(r));
-        }
-        const CRGBColor* from = reinterpret_cast<const CRGBColor*>(rows[y - top]);
+        const CRGBColor* from = reader->GetLine(y);
         CRGBColor* out = writer->GetLineBuffer(y);
         std::memcpy(out, from, sizeof(CRGBColor) * static_cast<size_t>(width));
+        reader->ReleaseLine(y);
         RLELineCut(region->GetLine(y), 0, width, runs.data(), 0);
+        if (runs[0] != RLE_END) {
+            const int16_t* last = RLESkipLine(runs.data()) - 4;
+            SumGatedWindows(planes, width, height, y, runs[0], last[1], sums);
+        }
         for (const int16_t* run = runs.data(); run[0] != RLE_END; run += 2) {
             for (int x = run[0]; x < run[1]; ++x) {
-                const int l0 = lightness[static_cast<size_t>(y) * width + x];
-                const int x0 = std::max(x - 4, 0), x1 = std::min(width, x + 5);
-                int sums[3] = { 0, 0, 0 }, count = 0;
-                for (int r = top; r < bottom; ++r) {
-                    const uint8_t* l = &lightness[static_cast<size_t>(r) * width];
-                    const uint8_t* p = rows[r - top];
-                    for (int i = x0; i < x1; ++i) {
-                        if (std::abs(l[i] - l0) <= 10) {
-                            sums[0] += p[3 * i], sums[1] += p[3 * i + 1], sums[2] += p[3 * i + 2];
-                            ++count;
-                        }
-                    }
-                }
-                out[x] = CRGBColor{static_cast<uint8_t>(sums[0] / count), static_cast<uint8_t>(sums[1] / count),
-                    static_cast<uint8_t>(sums[2] / count)};
+                // The pixel itself always counts.
+                const int n = sums[3][x];
+                out[x] = CRGBColor{static_cast<uint8_t>(sums[0][x] / n), static_cast<uint8_t>(sums[1][x] / n),
+                    static_cast<uint8_t>(sums[2][x] / n)};
             }
-        }
-        for (int r = top; r < bottom; ++r) {
-            reader->ReleaseLine(r);
         }
         writer->ReleaseLine(y);
     }

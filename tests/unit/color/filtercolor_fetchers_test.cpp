@@ -186,9 +186,9 @@ TEST(FilterColorFetchers, NeighbourhoodFilterAgainstTheNaiveWindows)
 TEST(FilterColorFetchers, SmoothByLightnessAgainstTheNaiveWindow)
 {
     unsigned seed = 70;
-    for (const CSize size : { CSize(1, 1), CSize(3, 12), CSize(17, 10) }) {
+    for (const CSize size : { CSize(1, 1), CSize(3, 12), CSize(17, 10), CSize(61, 12) }) {
         CPixels source = ReadPixels(MakeRandomImage(Image::C_RGB, size.Width, size.Height, seed++).Ptr());
-        // Close lightnesses, so that windows mix.
+        // Close lightnesses, so that windows mix; rows wide enough for sixteen pixels a step and a tail.
         for (uint8_t& v : source.Data) {
             v = static_cast<uint8_t>(100 + v % 24);
         }
