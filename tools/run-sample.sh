@@ -1,6 +1,7 @@
 #!/bin/sh
 # On a fresh Debian machine: installs what is missing, builds Release into build/, writes the sample page
-# and runs a transformer on it with the command-line host.
+# and runs the main job on it with the command-line host: the page preprocessed as a photo with the default chain
+# (sigma filter, then shadows/highlights), then binarized with the fast binarizer.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +12,14 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target tessel_tool samplepage
 
 "$build/bin/samplepage" "$build/sample.png" >/dev/null
-"$build/bin/tessel" run Image.FastBinarizer "$build/sample.png" "$build/sample-result.tif"
+binarize="$build/sample.png"
+# Shadows/highlights registers with its family; until then the page goes to the binarizer as it is.
+if "$build/bin/tessel" list --names | grep -q '^Image.ShadowsHighlightsTransformer[[:space:]]'; then
+    "$build/bin/tessel" run Image.ImagePreprocessor --meta isPhoto=1 --set Defaults=true \
+        "$build/sample.png" "$build/sample-preprocessed.png"
+    binarize="$build/sample-preprocessed.png"
+    echo "preprocessed: $binarize"
+fi
+"$build/bin/tessel" run Image.FastBinarizer "$binarize" "$build/sample-result.tif"
 echo "sample page: $build/sample.png"
 echo "result:      $build/sample-result.tif"

@@ -114,8 +114,9 @@
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.IdBinarizer", CIdBinarizer, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
-    PENDING(L"Image.ImagePreprocessor") \
-    PENDING(L"Image.ImagePreprocessorParams") \
+    ROW(L"Image.ImagePreprocessor", CImagePreprocessor, \
+        "Bitonal, gray and RGB are returned as they are.") \
+    ROW(L"Image.ImagePreprocessorParams", CImagePreprocessorParams) \
     ROW(L"Image.HistogramEqualizationTransformer", CEqualizeHistogramTransformer, \
         "Bitonal is refused; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.GradientMagnitudeCalculator", CGradientMagnitudeCalculator, \
@@ -172,7 +173,7 @@
     ROW(L"Image.ScaleDownTwiceParams", CScaleDownTwiceParams) \
     ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer, \
         "Bitonal, gray and RGB keep their colority at half the size.") \
-    PENDING(L"Image.ShadowsHighlightsParams") \
+    ROW(L"Image.ShadowsHighlightsParams", CShadowsHighlightsParams) \
     PENDING(L"Image.ShadowsHighlightsTransformer") \
     ROW(L"Image.HalvardFrameRemover", CHalvardFrameRemover, \
         "Bitonal, gray and RGB keep their colority at the same size.") \

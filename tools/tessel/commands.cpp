@@ -127,6 +127,47 @@ std::string FieldNames(const CParamsClass& paramsClass)
     return names;
 }
 
+// Sets one field of params; NAME.FIELD reaches the field of a held object through that object's own table.
+void SetField(const CParamsClass* paramsClass, const LObj::CUnicodeString& className, LObj::IObject* params,
+    const std::string& name, const std::string& fullName, const std::string& value)
+{
+    const size_t dot = name.find('.');
+    const std::string own = dot == std::string::npos ? name : name.substr(0, dot);
+    const CField* field = paramsClass != nullptr ? paramsClass->FindField(own) : nullptr;
+    if (field == nullptr || (dot != std::string::npos && !field->HeldObject)) {
+        throw CHostError("\"" + className.ToUtf8() + "\" has no field \"" + name + "\""
+            + (paramsClass != nullptr ? " (fields: " + FieldNames(*paramsClass) + ")" : ""));
+    }
+    if (dot != std::string::npos) {
+        LObj::CPtr<LObj::IObject> held;
+        try {
+            held = field->HeldObject(params);
+        } catch (const LObj::CInternalError& error) {
+            throw CHostError(fullName + "=" + value + " refused: " + error.what());
+        }
+        if (held.IsNull()) {
+            throw CHostError("\"" + field->ObjectClass.ToUtf8() + "\" cannot be made for " + own);
+        }
+        SetField(FindParamsClass(field->ObjectClass), field->ObjectClass, held.Ptr(), name.substr(dot + 1), fullName,
+            value);
+        return;
+    }
+    TSetResult set = SR_Done;
+    try {
+        set = field->Set(params, value);
+    } catch (const LObj::CInternalError& error) {
+        throw CHostError(fullName + "=" + value + " refused: " + error.what());
+    }
+    switch (set) {
+    case SR_Done:
+        break;
+    case SR_BadValue:
+        throw CHostError("bad value \"" + value + "\" for " + fullName + ": expected " + field->Form);
+    case SR_WrongInterface:
+        throw CHostError("\"" + className.ToUtf8() + "\" does not take the field \"" + name + "\"");
+    }
+}
+
 // The parameter object of a run, its fields set; null when the transformer runs without one.
 LObj::CPtr<LObj::IObject> MakeParams(const CRunRequest& request)
 {
@@ -144,26 +185,7 @@ LObj::CPtr<LObj::IObject> MakeParams(const CRunRequest& request)
         paramsClass != nullptr ? paramsClass->Name : LObj::CUnicodeString::FromUtf8(request.ParamsClass);
     LObj::CPtr<LObj::IObject> params = CreateNamedObject<LObj::IObject>(className, "an object");
     for (const auto& assignment : request.Fields) {
-        const CField* field = paramsClass != nullptr ? paramsClass->FindField(assignment.first) : nullptr;
-        if (field == nullptr) {
-            throw CHostError("\"" + className.ToUtf8() + "\" has no field \"" + assignment.first + "\""
-                + (paramsClass != nullptr ? " (fields: " + FieldNames(*paramsClass) + ")" : ""));
-        }
-        TSetResult set = SR_Done;
-        try {
-            set = field->Set(params.Ptr(), assignment.second);
-        } catch (const LObj::CInternalError& error) {
-            throw CHostError(assignment.first + "=" + assignment.second + " refused: " + error.what());
-        }
-        switch (set) {
-        case SR_Done:
-            break;
-        case SR_BadValue:
-            throw CHostError("bad value \"" + assignment.second + "\" for " + assignment.first + ": expected "
-                + field->Form);
-        case SR_WrongInterface:
-            throw CHostError("\"" + className.ToUtf8() + "\" does not take the field \"" + assignment.first + "\"");
-        }
+        SetField(paramsClass, className, params.Ptr(), assignment.first, assignment.first, assignment.second);
     }
     return params;
 }
@@ -205,7 +227,14 @@ void RunTransformer(const CRunRequest& request)
     const LObj::CPtr<Image::IImageTransformer> transformer = CreateNamedObject<Image::IImageTransformer>(
         LObj::CUnicodeString::FromUtf8(request.Transformer), "a transformer");
     const LObj::CPtr<LObj::IObject> params = MakeParams(request);
-    const LObj::CPtr<Image::IImage> image = LoadImageFile(request.Input);
+    LObj::CPtr<Image::IImage> image = LoadImageFile(request.Input);
+    for (const auto& entry : request.Metadata) {
+        const LObj::CPtr<Image::IMetadataEntry> value = CreateNamedObject<Image::IMetadataEntry>(L"Image.MetadataEntry",
+            "a metadata entry");
+        value->SetInt64(entry.second);
+        image = CreateNamedObject<Image::IImageInfoEditor>(L"Image.ImageInfoEditor", "an image-info editor")
+                    ->SetMetadataEntry(image.Ptr(), LObj::CUnicodeString::FromUtf8(entry.first), value.Ptr());
+    }
     CheckFileName(request.Output);
     // The result is made while it is saved, so a refused value may show only then.
     try {

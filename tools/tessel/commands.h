@@ -11,6 +11,7 @@ struct CRunRequest {
     std::string Transformer;
     std::string ParamsClass;                                // empty: the transformer's own
     std::vector<std::pair<std::string, std::string>> Fields; // FIELD, VALUE in command-line order
+    std::vector<std::pair<std::string, int64_t>> Metadata;   // KEY, integer entry put on the input
     std::string Input;
     std::string Output;
 };

@@ -29,6 +29,10 @@ struct CField {
     // The value the object holds, in the form Set reads; false when the object is of another interface.
     // Empty for a field written without its getter, and for a file read into the object (VS_File).
     std::function<bool(const LObj::IObject* params, std::string& text)> Get;
+    // A held parameter object, whose own fields are set as NAME.FIELD: its registered class, and the object,
+    // made by that class and stored on first use. Empty for fields of other kinds.
+    LObj::CUnicodeString ObjectClass;
+    std::function<LObj::CPtr<LObj::IObject>(LObj::IObject* params)> HeldObject;
 };
 
 struct CParamsClass {
@@ -131,6 +135,48 @@ CField IndexedField(const char* name, void (I::*setter)(int, A), R (I::*getter)(
 
 // The object's archive as hexadecimal digits: what the object holds, so that two values can be told apart.
 std::string ObjectText(const LObj::IObject* object);
+
+// A parameter object held through setter and getter; its fields are set as NAME.FIELD through the table of
+// className, and the field itself shows the held object's archive.
+template <class I, class J>
+CField ObjectField(const char* name, const wchar_t* className, void (I::*setter)(J*), LObj::CPtr<J> (I::*getter)() const)
+{
+    CField field;
+    field.Name = name;
+    field.Syntax = VS_Object;
+    field.Form = "an object of " + LObj::CUnicodeString(className).ToUtf8() + ", its fields set as " + name
+        + ".FIELD (made on first use)";
+    field.ObjectClass = className;
+    field.Set = [](LObj::IObject* params, const std::string&) {
+        return dynamic_cast<I*>(params) == nullptr ? SR_WrongInterface : SR_BadValue;
+    };
+    field.Get = [getter](const LObj::IObject* params, std::string& text) {
+        const I* typed = dynamic_cast<const I*>(params);
+        if (typed == nullptr) {
+            return false;
+        }
+        text = ObjectText((typed->*getter)().Ptr());
+        return true;
+    };
+    field.HeldObject = [setter, getter, className](LObj::IObject* params) {
+        I* typed = dynamic_cast<I*>(params);
+        if (typed == nullptr) {
+            return LObj::CPtr<LObj::IObject>();
+        }
+        if ((typed->*getter)().IsNull()) {
+            const LObj::CPtr<LObj::IObject> made = LObj::DoCreateObject(className);
+            J* object = dynamic_cast<J*>(made.Ptr());
+            if (object == nullptr) {
+                return LObj::CPtr<LObj::IObject>();
+            }
+            (typed->*setter)(object);
+        }
+        return LObj::CPtr<LObj::IObject>((typed->*getter)().Ptr());
+    };
+    return field;
+}
+
+
 
 class CParamsClassRegistrar {
 public:

@@ -1,12 +1,14 @@
 // The command-line host: loads the module beside it and lists its names, describes image files, runs a
 // registered transformer on an image file, and tells what each name is and takes.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 #include "commands.h"
+#include "valueparser.h"
 #include "help.h"
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 const char usage[] =
     "usage: tessel list [--names]\n"
     "       tessel info IN\n"
-    "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... IN OUT\n"
+    "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... [--meta KEY=INTEGER]... IN OUT\n"
     "       tessel help [NAME]\n";
 
 // One line whatever the text: a library's message over several lines is joined with spaces.
@@ -48,7 +50,7 @@ bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, 
     std::vector<std::string> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--params" || arg == "--set") {
+        if (arg == "--params" || arg == "--set" || arg == "--meta") {
             if (i + 1 == args.size()) {
                 message = arg + " needs a value";
                 return false;
@@ -59,6 +61,16 @@ bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, 
                 continue;
             }
             const size_t equals = value.find('=');
+            if (arg == "--meta") {
+                int64_t number = 0;
+                if (equals == std::string::npos || equals == 0
+                    || !Host::ParseInteger(value.substr(equals + 1), INT64_MIN, INT64_MAX, number)) {
+                    message = "--meta takes KEY=INTEGER, not \"" + value + "\"";
+                    return false;
+                }
+                request.Metadata.emplace_back(value.substr(0, equals), number);
+                continue;
+            }
             if (equals == std::string::npos || equals == 0) {
                 message = "--set takes FIELD=VALUE, not \"" + value + "\"";
                 return false;
