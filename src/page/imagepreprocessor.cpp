@@ -5,6 +5,7 @@
 #include <cstdint>
 #include "denoise/additivegaussnoiseimpl.h"
 #include "frame/registration.h"
+#include "pageanalysishelpers.h"
 #include "toolset/objectmodel.h"
 
 namespace Image {
@@ -41,11 +42,6 @@ const TStep Chains[ModeCount][2][4] = {
 void RunByName(LObj::CPtr<IImage>& result, const IImage* image, const wchar_t* name, const LObj::IObject* params)
 {
     ApplyTransformer(result, image, LObj::CUnicodeString(name), params, nullptr);
-}
-
-void ApplySigmaFilterStep(LObj::CPtr<IImage>& result, const IImage* image, const ISigmaFilterParams* params)
-{
-    RunByName(result, image, L"Image.SigmaFilter", params);
 }
 
 // One step on the current image, which its result replaces once complete.
@@ -89,7 +85,7 @@ void RunStep(TStep step, LObj::CPtr<IImage>& current, const IImagePreprocessorPa
         ApplyMultiscaleLocalContrast(next, current.Ptr(), params->GetMultiscaleLocalContrastParams().Ptr());
         break;
     case S_SigmaFilter:
-        ApplySigmaFilterStep(next, current.Ptr(), params->GetSigmaFilterParams().Ptr());
+        ApplySigmaFilter(next, current.Ptr(), params->GetSigmaFilterParams().Ptr());
         break;
     case S_UnsharpMask:
         ApplyUnsharpMask(next, current.Ptr(), params->GetUnsharpMaskParams().Ptr());
