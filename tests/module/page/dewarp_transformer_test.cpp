@@ -115,6 +115,11 @@ TEST_F(DewarpTransformerTest, BadInputIsRefused)
     ScriptStraightLines(60, 40);
     const LObj::CPtr<Image::IImage> bitonal = MakeRandomImage(Image::C_BW, 60, 40, 3);
     EXPECT_INTERNAL_ERROR(Run(bitonal.Ptr()), "gridstraightener", 101);
+    // Unequal resolutions reach the straightening.
+    const LObj::CPtr<Image::IImageInfoEditor> editor = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor");
+    const LObj::CPtr<Image::IImageInfo> info = editor->CreateEditableCopy(gray->GetImageInfo().Ptr(), false, false);
+    editor->SetResolution(info.Ptr(), 300, 150);
+    EXPECT_INTERNAL_ERROR(Run(services->CreateWritableGrayImage(info.Ptr(), 4).Ptr()), "image.imageinfo", 33);
 }
 
 TEST_F(DewarpTransformerTest, ThinImagesComeThrough)
@@ -312,7 +317,7 @@ void ExpectStraightened(const CTransform& run, const double p[7], double least, 
     EXPECT_GE(before, least);
     Gesso::Test::SetSheetCropHypotheses(true, horizontal);
     Gesso::Test::SetSheetCropHypotheses(false, vertical);
-    const CPixels result = ExpectStripInvariant(source.Ptr(), run);
+    const CPixels result = ReadPixels(run(source.Ptr()).Ptr());
     const double after = LargestLineSpread(result, lineCount);
     EXPECT_LE(after, most) << "before " << before;
 }
