@@ -8,7 +8,7 @@ CFilterColorBinarizationFetcher::CFilterColorBinarizationFetcher(const IImage* c
     : CFilterColorFetcherBase(CheckedFilterImage(colorImage, C_RGB, "filtercolorbinarizationfetcher", 9), region),
       colorReader(GetRGBReader(colorImage)),
       hslReader(GetRGBReader(CheckedFilterImage(hslImage, C_RGB, "filtercolorbinarizationfetcher", 10))),
-      colorIndex(colorIndex), threshold(threshold)
+      window(colorIndex), threshold(threshold)
 {
 }
 
@@ -19,10 +19,14 @@ void CFilterColorBinarizationFetcher::Fetch(int y, IRLEImageWriter* writer)
     const CRGBColor* hslRow = hslReader->GetLine(y);
     int16_t* out = CheckedPointer(writer)->GetLineBuffer(y);
     int16_t* end = out;
-    for (const int16_t* run = RegionRuns(y); run[0] != RLE_END; run += 2) {
+    const int16_t* runs = RegionRuns(y);
+    if (runs[0] != RLE_END) {
+        window.Check();
+    }
+    for (const int16_t* run = runs; run[0] != RLE_END; run += 2) {
         int start = -1;
         for (int x = run[0]; x < run[1]; ++x) {
-            const bool black = PassesHueWindow(reinterpret_cast<const uint8_t*>(hslRow + x)[2], colorIndex)
+            const bool black = window.Passes(reinterpret_cast<const uint8_t*>(hslRow + x)[2])
                 && PixelLightness(colours[x]) <= threshold;
             if (black && start < 0) {
                 start = x;

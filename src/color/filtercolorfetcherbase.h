@@ -36,6 +36,29 @@ inline bool PassesHueWindow(int hue, int colour)
     return IsHueOfColor(hue, colour);
 }
 
+// The hue window of a colour index as a table; an index outside 0..3 is reported when a hue is first tested.
+class CHueWindow {
+public:
+    explicit CHueWindow(int colour) : colour(colour)
+    {
+        for (int h = 0; h < 256; ++h) {
+            passes[h] = colour >= 0 && colour < 4 && IsHueOfColor(h, colour);
+        }
+    }
+    // Before the hues of a row are tested.
+    void Check() const
+    {
+        if (colour < 0 || colour > 3) {
+            PassesHueWindow(0, colour);
+        }
+    }
+    bool Passes(int hue) const { return passes[hue]; }
+
+private:
+    int colour;
+    bool passes[256];
+};
+
 class CFilterColorFetcherBase : public CSimpleTransformationBase {
 protected:
     CFilterColorFetcherBase(const IImage* image, const IRegion* region);

@@ -8,7 +8,7 @@ CRGBPreFilterColorFetcher::CRGBPreFilterColorFetcher(const IImage* colorImage, c
     const IRegion* region, int colorIndex, const double table[256])
     : CFilterColorFetcherBase(CheckedFilterImage(colorImage, C_RGB, "rgbprefiltercolorfetcher", 19), region),
       colorReader(GetRGBReader(colorImage)),
-      hslReader(GetRGBReader(CheckedFilterImage(hslImage, C_RGB, "rgbprefiltercolorfetcher", 20))), colorIndex(colorIndex)
+      hslReader(GetRGBReader(CheckedFilterImage(hslImage, C_RGB, "rgbprefiltercolorfetcher", 20))), window(colorIndex)
 {
     std::memcpy(this->table, table, sizeof(this->table));
 }
@@ -20,10 +20,14 @@ void CRGBPreFilterColorFetcher::Fetch(int y, IRGBImageWriter* writer)
     const CRGBColor* hslRow = hslReader->GetLine(y);
     CRGBColor* out = CheckedPointer(writer)->GetLineBuffer(y);
     std::memcpy(out, from, sizeof(CRGBColor) * static_cast<size_t>(width));
-    for (const int16_t* run = RegionRuns(y); run[0] != RLE_END; run += 2) {
+    const int16_t* runs = RegionRuns(y);
+    if (runs[0] != RLE_END) {
+        window.Check();
+    }
+    for (const int16_t* run = runs; run[0] != RLE_END; run += 2) {
         for (int x = run[0]; x < run[1]; ++x) {
             const uint8_t* hsl = reinterpret_cast<const uint8_t*>(hslRow + x);
-            if (!PassesHueWindow(hsl[2], colorIndex)) {
+            if (!window.Passes(hsl[2])) {
                 continue;
             }
             const int l = PixelLightness(from[x]);

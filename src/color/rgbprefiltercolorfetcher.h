@@ -14,7 +14,7 @@ public:
 private:
     LObj::CPtr<IRGBImageReader> colorReader;
     LObj::CPtr<IRGBImageReader> hslReader;
-    int colorIndex;
+    CHueWindow window;
     double table[256];
 };
 
