@@ -83,8 +83,8 @@
     ROW(L"Image.DitheringBinarizer", CDitheringBinarizer, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
     PENDING(L"Image.DoublePageSplit") \
-    PENDING(L"Image.DoublePageSplitParamsClass") \
-    PENDING(L"Image.DoublePageSplitResult") \
+    ROW(L"Image.DoublePageSplitParamsClass", CDoublePageSplitParams) \
+    ROW(L"Image.DoublePageSplitResult", CDoublePageSplitResult) \
     PENDING(L"Image.DoublePageSplitTestTransformer") \
     ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at half the size.") \
