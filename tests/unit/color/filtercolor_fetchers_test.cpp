@@ -1,6 +1,7 @@
 // The colour filter's fetchers and steps: the hue windows and chroma, the lightness stretch, the binarization's
 // runs, the background, the neighbourhood filter and the gated smoothing against naive references written here
 // from the formulas, and the checks of every fetcher.
+#include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <crt/crt.h>
@@ -220,6 +221,26 @@ TEST(FilterColorFetchers, SmoothByLightnessAgainstTheNaiveWindow)
         }
         EXPECT_SAME_PIXELS(ReadPixels(filter.SmoothByLightness(image.Ptr()).Ptr()), expected);
     }
+}
+
+TEST(FilterColorFetchers, NoPixelOfTheHueLeavesThePreFilterUnchanged)
+{
+    // Gray pixels only (hue 255, outside window 1): the table's base is infinite, but nothing passes the hue test.
+    CPixels page = ReadPixels(MakeRandomImage(Image::C_Gray, 23, 9, 5).Ptr());
+    CPixels rgb = MakePixels(Image::C_RGB, 23, 9);
+    for (size_t i = 0; i < page.Data.size(); ++i) {
+        rgb.Data[3 * i] = rgb.Data[3 * i + 1] = rgb.Data[3 * i + 2] = page.Data[i];
+    }
+    const LObj::CPtr<Image::IImage> image = ImageFromPixels(rgb);
+    const LObj::CPtr<Image::IRegion> region = MakeRectRegion(LObj::CRect(0, 0, 23, 9));
+    const Image::CColorFilter filter(image.Ptr(), region.Ptr(), 1, 2);
+    const LObj::CPtr<Image::IImage> hsl = filter.CreateHSLImage(image.Ptr());
+    const LObj::CPtr<Image::IImage> stretched = filter.StretchLightness(image.Ptr(), hsl.Ptr(), 4);
+    double table[256];
+    filter.BuildPreFilterTable(stretched.Ptr(), hsl.Ptr(), table);
+    EXPECT_EQ(table[0], 1.0);
+    EXPECT_TRUE(std::isinf(table[1]));
+    EXPECT_SAME_PIXELS(ReadPixels(filter.PreFilterColor(stretched.Ptr(), hsl.Ptr()).Ptr()), ReadPixels(stretched.Ptr()));
 }
 
 TEST(FilterColorFetchers, DarkMarkThreshold)
