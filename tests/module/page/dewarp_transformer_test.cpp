@@ -137,6 +137,37 @@ TEST_F(DewarpTransformerTest, ThinImagesComeThrough)
     }
 }
 
+TEST_F(DewarpTransformerTest, WildLinesGiveTheSourceOrADrawablePage)
+{
+    const LObj::CPtr<Image::IImage> source = MakeRandomImage(Image::C_RGB, 120, 90, 8);
+    const struct {
+        CLines horizontal, vertical;
+    } cases[] = {
+        // Crossing diagonals of both kinds.
+        { { Polyline({ { 0, 0 }, { 119, 89 } }), Polyline({ { 0, 89 }, { 119, 0 } }) },
+            { Polyline({ { 0, 0 }, { 119, 89 } }), Polyline({ { 119, 0 }, { 0, 89 } }) } },
+        // Every line through one point, zigzags, and points far outside the image.
+        { { Polyline({ { 60, 45 }, { 0, 0 }, { 60, 45 }, { 119, 0 } }), Polyline({ { -100, 5 }, { 220, 80 } }) },
+            { Polyline({ { 60, 45 }, { 60, 0 }, { 61, 89 }, { 59, 0 } }), Polyline({ { 5, -90 }, { 110, 180 } }) } },
+        // Horizontal lines scripted as vertical ones and the reverse.
+        { { Polyline({ { 30, 0 }, { 30, 89 } }), Polyline({ { 90, 0 }, { 90, 89 } }) },
+            { Polyline({ { 0, 20 }, { 119, 20 } }), Polyline({ { 0, 70 }, { 119, 70 } }) } },
+    };
+    for (const auto& c : cases) {
+        Script(c.horizontal, c.vertical);
+        LObj::CPtr<Image::IImage> result;
+        EXPECT_TRUE(RaisesNothing([&] { result = Run(source.Ptr()); })
+            || RaisesCheck([&] { result = Run(source.Ptr()); }, L"ERR_IMAGE_MATH_LA_SINGULAR_MATRIX"));
+        if (result != nullptr && result.Ptr() != source.Ptr()) {
+            const LObj::CPtr<Image::IImageInfo> info = result->GetImageInfo();
+            EXPECT_GE(info->GetWidth(), 1);
+            EXPECT_LE(info->GetWidth(), 65535);
+            EXPECT_LE(info->GetHeight(), 65535);
+            ReadPixels(result.Ptr());
+        }
+    }
+}
+
 // The page model, written here from its definition: rotation by Rodrigues' formula, the camera at focal 1000.
 struct CPageModel {
     double R[3][3];
