@@ -1,6 +1,7 @@
 // The Chineese matrix transformer.
 #include "chineesematrixtransformer.h"
 #include <algorithm>
+#include <emmintrin.h>
 #include "frame/registration.h"
 #include "ichineesematrixtransformerparams.h"
 #include "ilevelsadjustmentparams.h"
@@ -25,9 +26,15 @@ inline int Luma(const CRGBColor& c)
     return (3735 * c.Blue + 19235 * c.Green + 9798 * c.Red + 16384) >> 15;
 }
 
-inline int Clamp255(int64_t v)
+inline int Clamp255(int v)
 {
-    return static_cast<int>(std::min<int64_t>(255, std::max<int64_t>(0, v)));
+    return std::min(255, std::max(0, v));
+}
+
+inline uint8_t TopHatSourceInk(int l, int r)
+{
+    const int e = Clamp255(2 * r - kRedOffset - l);
+    return static_cast<uint8_t>(Clamp255(2 * (l - r) - e + 255));
 }
 
 // The brightness part of the direct conversion by luma: the division in double, once per luma.
@@ -87,7 +94,7 @@ LObj::CPtr<IImage> ConvertWithTopHat(const IImage* source)
 {
     const LObj::CPtr<IImage> lightened = MapRGBToGray(source, [](const CRGBColor* in, uint8_t* out, int width, int) {
         for (int x = 0; x < width; ++x) {
-            out[x] = ChineeseTopHatSourceInk(Luma(in[x]), in[x].Red);
+            out[x] = TopHatSourceInk(Luma(in[x]), in[x].Red);
         }
     });
     const LObj::CPtr<IImage> details = TopHat(lightened.Ptr(), kTopHatWindow);
@@ -97,8 +104,9 @@ LObj::CPtr<IImage> ConvertWithTopHat(const IImage* source)
 // Bluish pixels of the source (B - R - 10 > 0) lose amount percent of full ink.
 LObj::CPtr<IImage> SuppressBlue(const IImage* gray, const IImage* source, int amount)
 {
-    // 64 bits: the same truncation wherever 255 * amount fits in 32, and no overflow beyond.
-    const int64_t d = 255 * static_cast<int64_t>(amount) / 100;
+    // 64 bits: the same truncation wherever 255 * amount fits in 32, and no overflow beyond; any d from 255
+    // takes every ink to 0.
+    const int d = static_cast<int>(std::min<int64_t>(255, 255 * static_cast<int64_t>(amount) / 100));
     const LObj::CPtr<IGrayImageReader> grayReader = GetGrayReader(gray);
     const LObj::CPtr<IImage> result = MapRGBToGray(source,
         [&grayReader, d](const CRGBColor* in, uint8_t* out, int width, int y) {
@@ -130,8 +138,6 @@ LObj::CPtr<IImage> Blend(const IImage* processed, const IImage* source, int perc
         LObj::GenerateInternalError(kFile, 264);
         return nullptr;
     }
-    const unsigned p = static_cast<unsigned>(percent);
-    const unsigned q = 100 - p;
     const LObj::CPtr<IImage> processedRGB = ConvertToRGB(processed);
     const LObj::CPtr<IImage> sourceRGB = ConvertToRGB(source);
     LObj::CPtr<IImage> result = Services()->CreateWritableRGBImage(info.Ptr(), 4);
@@ -143,9 +149,7 @@ LObj::CPtr<IImage> Blend(const IImage* processed, const IImage* source, int perc
         const auto* a = reinterpret_cast<const uint8_t*>(aReader->GetLine(y));
         const auto* s = reinterpret_cast<const uint8_t*>(sReader->GetLine(y));
         auto* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
-        for (int i = 0; i < bytes; ++i) {
-            out[i] = static_cast<uint8_t>((a[i] * p + s[i] * q) / 100);
-        }
+        BlendRow(a, s, out, bytes, percent);
         aReader->ReleaseLine(y);
         sReader->ReleaseLine(y);
         writer->ReleaseLine(y);
@@ -155,6 +159,37 @@ LObj::CPtr<IImage> Blend(const IImage* processed, const IImage* source, int perc
 
 } // namespace
 
+void BlendRowScalar(const uint8_t* a, const uint8_t* s, uint8_t* out, int count, int percent)
+{
+    const int q = 100 - percent;
+    for (int i = 0; i < count; ++i) {
+        out[i] = static_cast<uint8_t>((a[i] * percent + s[i] * q) / 100);
+    }
+}
+
+void BlendRow(const uint8_t* a, const uint8_t* s, uint8_t* out, int count, int percent)
+{
+    // a p + s q is at most 25500, where x / 100 = (x * 5243) >> 19 exactly: 16-bit lanes, the high half of the
+    // product shifted by 3.
+    const __m128i p = _mm_set1_epi16(static_cast<int16_t>(percent));
+    const __m128i q = _mm_set1_epi16(static_cast<int16_t>(100 - percent));
+    const __m128i magic = _mm_set1_epi16(5243);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), p),
+            _mm_mullo_epi16(_mm_unpacklo_epi8(vs, zero), q));
+        const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), p),
+            _mm_mullo_epi16(_mm_unpackhi_epi8(vs, zero), q));
+        const __m128i lowQuotient = _mm_srli_epi16(_mm_mulhi_epu16(low, magic), 3);
+        const __m128i highQuotient = _mm_srli_epi16(_mm_mulhi_epu16(high, magic), 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lowQuotient, highQuotient));
+    }
+    BlendRowScalar(a + i, s + i, out + i, count - i, percent);
+}
+
 uint8_t ChineeseDirectInk(int l, int r)
 {
     const int t = Clamp255(kRedWeight * (r - l));
@@ -163,8 +198,7 @@ uint8_t ChineeseDirectInk(int l, int r)
 
 uint8_t ChineeseTopHatSourceInk(int l, int r)
 {
-    const int e = Clamp255(2 * r - kRedOffset - l);
-    return static_cast<uint8_t>(Clamp255(2 * (l - r) - e + 255));
+    return TopHatSourceInk(l, r);
 }
 
 LObj::CPtr<IImage> TopHat(const IImage* image, int window)

@@ -22,6 +22,9 @@ LObj::CPtr<IImage> TopHat(const IImage* image, int window);
 // The levels' cut points in ink of a 256-bin histogram of count pixels: the first bin past the lightest low share
 // and the first past the darkest high share, each an 8-bit counter that wraps.
 void FindLevelsCuts(const int64_t histogram[256], int64_t count, double low, double high, uint8_t& light, uint8_t& dark);
+// out = (a p + s (100 - p)) / 100 per byte, truncated, for p in 0..100; the vector road and its scalar twin.
+void BlendRow(const uint8_t* a, const uint8_t* s, uint8_t* out, int count, int percent);
+void BlendRowScalar(const uint8_t* a, const uint8_t* s, uint8_t* out, int count, int percent);
 // Levels that turn the lightest low share of the pixels white and the darkest high share black.
 LObj::CPtr<IImage> LevelsByFractions(const IImage* image, double low, double high);
 

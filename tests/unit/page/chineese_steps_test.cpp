@@ -1,4 +1,5 @@
 // The Chineese matrix's pixel rules and the levels cut points: worked values, and the 8-bit counters that wrap.
+#include <vector>
 #include <gtest/gtest.h>
 #include "page/chineesematrixtransformer.h"
 
@@ -44,4 +45,20 @@ TEST(ChineeseSteps, LevelsCutsWrap)
     Image::FindLevelsCuts(none, 0, 0.9, 0.01, light, dark);
     EXPECT_EQ(light, 0);
     EXPECT_EQ(dark, 255);
+}
+
+TEST(ChineeseSteps, BlendRowLikeItsScalarTwin)
+{
+    // Every pair of bytes at every percent, in rows long enough for the vector road and a tail.
+    std::vector<uint8_t> a(256 * 256 + 7), s(a.size()), vector(a.size()), scalar(a.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<uint8_t>(i);
+        s[i] = static_cast<uint8_t>(i >> 8);
+    }
+    for (int p = 0; p <= 100; ++p) {
+        Image::BlendRow(a.data(), s.data(), vector.data(), static_cast<int>(a.size()), p);
+        Image::BlendRowScalar(a.data(), s.data(), scalar.data(), static_cast<int>(a.size()), p);
+        ASSERT_EQ(vector, scalar) << "percent " << p;
+    }
+    EXPECT_EQ(scalar[255 + 256 * 255], 255);
 }
