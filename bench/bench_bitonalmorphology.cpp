@@ -7,6 +7,7 @@
 #include "benchcommon.h"
 #include "imorphologicaledgenoiseparams.h"
 #include "imorphologicalfilteringparams.h"
+#include "toolset/nonmaximumsuppression.h"
 
 namespace {
 
@@ -200,5 +201,24 @@ const bool houghRegistered = Bench::Add(
                                                                                                : "wrong result size";
         })
         .Requires(L"Image.FastHoughTransformerTransformer"));
+
+} // namespace
+
+namespace {
+
+// Block maxima of radius 5 on the gray page, beside OpenCV's 11 x 11 dilation compared with the page (a maximum of
+// another definition: a speed reference).
+const bool blockMaximaRegistered = Bench::Add(
+    Bench::CComparison("gray_block_maxima_r5")
+        .Ours([] {
+            Image::CNonMaximumSuppression suppression(5, 5);
+            LObj::CArray<Image::CLocalMaximum> maxima;
+            suppression.FindLocalMaxima(Bench::GrayPage(), maxima);
+        }, "tessel-routine")
+        .Theirs("opencv", [] {
+            cv::Mat dilated, peaks;
+            cv::dilate(Bench::GrayMat(), dilated, cv::Mat::ones(11, 11, CV_8U));
+            cv::compare(Bench::GrayMat(), dilated, peaks, cv::CMP_GE);
+        }));
 
 } // namespace

@@ -1,0 +1,114 @@
+// Block maxima against their definition on random maps (few values, so ties are common), the plateau, equal peaks,
+// the band count, the corner, and the failures.
+#include <gtest/gtest.h>
+#include <random>
+#include "toolset/nonmaximumsuppression.h"
+#include "support/testsupport.h"
+
+using namespace TestSupport;
+
+namespace {
+
+struct CFound {
+    int x, y, value;
+    bool operator==(const CFound& o) const { return x == o.x && y == o.y && value == o.value; }
+};
+
+std::vector<CFound> Find(const Image::IImage* image, int rx, int ry)
+{
+    Image::CNonMaximumSuppression suppression(rx, ry);
+    LObj::CArray<Image::CLocalMaximum> maxima;
+    suppression.FindLocalMaxima(image, maxima);
+    std::vector<CFound> found;
+    for (int i = 0; i < maxima.Size(); ++i) {
+        found.push_back({ maxima[i].x, maxima[i].y, maxima[i].value });
+    }
+    return found;
+}
+
+// Kept: a non-zero pixel of a band's row that is the greatest of its block and of its whole window.
+std::vector<CFound> Reference(const CPixels& map, int rx, int ry)
+{
+    const int w = map.Width, h = map.Height, bx = rx + 1, by = ry + 1;
+    auto greater = [&](int x1, int y1, int x2, int y2) {
+        const int v1 = map.At(x1, y1), v2 = map.At(x2, y2);
+        return v1 != v2 ? v1 > v2 : x1 + y1 != x2 + y2 ? x1 + y1 > x2 + y2 : x1 > x2;
+    };
+    std::vector<CFound> kept;
+    const int bands = h <= 1 ? 0 : (h - 1 + by - 1) / by;
+    for (int k = 0; k < bands; ++k) {
+        for (int x0 = 0; x0 < w; x0 += bx) {
+            for (int y = k * by; y < std::min(h, (k + 1) * by); ++y) {
+                for (int x = x0; x < std::min(w, x0 + bx); ++x) {
+                    bool best = map.At(x, y) != 0;
+                    for (int v = k * by; best && v < std::min(h, (k + 1) * by); ++v) {
+                        for (int u = x0; best && u < std::min(w, x0 + bx); ++u) {
+                            best = !greater(u, v, x, y);
+                        }
+                    }
+                    for (int v = std::max(0, y - ry); best && v < std::min(h, y + ry + 1); ++v) {
+                        for (int u = std::max(0, x - rx); best && u < std::min(w, x + rx + 1); ++u) {
+                            best = !greater(u, v, x, y);
+                        }
+                    }
+                    if (best) {
+                        kept.push_back({ x, y, map.At(x, y) });
+                    }
+                }
+            }
+        }
+    }
+    return kept;
+}
+
+} // namespace
+
+TEST(NonMaximumSuppression, EqualsTheDefinitionOnRandomMaps)
+{
+    std::mt19937 random(5);
+    size_t found = 0;
+    for (const auto& size : { std::make_pair(37, 29), std::make_pair(1, 9), std::make_pair(9, 1), std::make_pair(6, 13),
+             std::make_pair(60, 7) }) {
+        for (int r : { 1, 2, 5 }) {
+            CPixels map = MakePixels(Image::C_Gray, size.first, size.second);
+            for (uint8_t& value : map.Data) {
+                value = static_cast<uint8_t>(random() % 4 * 60);
+            }
+            const LObj::CPtr<Image::IImage> image = ImageFromPixels(map);
+            const std::vector<CFound> maxima = Find(image.Ptr(), r, r);
+            EXPECT_EQ(maxima, Reference(map, r, r)) << size.first << "x" << size.second << " r " << r;
+            found += maxima.size();
+            EXPECT_EQ(Find(image.Ptr(), r, r + 2), Reference(map, r, r + 2));
+        }
+    }
+    EXPECT_GT(found, 50u);
+}
+
+TEST(NonMaximumSuppression, PlateauPeaksBandsCornerAndFailures)
+{
+    CPixels map = MakePixels(Image::C_Gray, 20, 13);
+    EXPECT_TRUE(Find(ImageFromPixels(map).Ptr(), 5, 5).empty());
+    for (int y = 4; y < 7; ++y) {
+        for (int x = 8; x < 11; ++x) {
+            map.At(x, y) = 90;
+        }
+    }
+    EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 5, 5), (std::vector<CFound>{ { 10, 6, 90 } }));
+    map = MakePixels(Image::C_Gray, 20, 13);
+    map.At(7, 3) = 50;
+    map.At(10, 3) = 50;
+    EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 5, 5), (std::vector<CFound>{ { 10, 3, 50 } }));
+    // H = 13, by = 6: rows 0 ... 11 in bands, row 12 never a maximum; a corner peak kept.
+    map = MakePixels(Image::C_Gray, 20, 13);
+    map.At(3, 12) = 200;
+    map.At(19, 0) = 10;
+    EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 5, 5), (std::vector<CFound>{ { 19, 0, 10 } }));
+
+    Image::CNonMaximumSuppression suppression(5, 5);
+    LObj::CArray<Image::CLocalMaximum> maxima;
+    EXPECT_INTERNAL_ERROR(suppression.FindLocalMaxima(nullptr, maxima), "nonmaximumsuppression", 52);
+    EXPECT_INTERNAL_ERROR(suppression.FindLocalMaxima(MakeRandomImage(Image::C_RGB, 4, 4, 1).Ptr(), maxima),
+        "nonmaximumsuppression", 52);
+    maxima.Add(Image::CLocalMaximum{ 0, 0, 1 });
+    EXPECT_INTERNAL_ERROR(suppression.FindLocalMaxima(ImageFromPixels(map).Ptr(), maxima), "nonmaximumsuppression", 56);
+}
