@@ -140,7 +140,8 @@
     ROW(L"Image.MorphologicalFilteringParams", CMorphologicalFilteringParams) \
     ROW(L"Image.MorphologicalFilter", CMorphologicalFiltrationTransformer, \
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
-    PENDING(L"Image.OrentationCorrectionClass") \
+    ROW(L"Image.OrentationCorrectionClass", COrientationCorrector, \
+        "Bitonal, gray and RGB are returned as they are.") \
     PENDING(L"Image.MultiscaleLocalContrastTransformer") \
     PENDING(L"Image.MultiscaleLocalContrastParams") \
     PENDING(L"Image.MultiscaleLocalContrastParamsCreator") \
