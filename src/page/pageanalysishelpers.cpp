@@ -24,7 +24,7 @@ void ApplyGrayMorphology(LObj::CPtr<IImage>& result, const IImage* image, const 
     ApplyTransformer(result, image, LObj::CUnicodeString(L"Image.GrayMorphologyTransformer"), params, nullptr);
 }
 
-void ApplySigmaFilter(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params)
+void ApplySigmaFilter(LObj::CPtr<IImage>& result, const IImage* image, const ISigmaFilterParams* params)
 {
     ApplyTransformer(result, image, LObj::CUnicodeString(L"Image.SigmaFilter"), params, nullptr);
 }

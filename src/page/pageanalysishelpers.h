@@ -5,6 +5,7 @@
 #include "common/runbyname.h"
 #include "igraymorphologyparams.h"
 #include "imorphologicalfilteringparams.h"
+#include "isigmafilterparams.h"
 
 namespace Image {
 
@@ -17,8 +18,8 @@ void ApplyMorphologicalFilter(LObj::CPtr<IImage>& result, const IImage* image,
     const IMorphologicalFilteringParams* params);
 // "Image.GrayMorphologyTransformer"; null parameters stay null.
 void ApplyGrayMorphology(LObj::CPtr<IImage>& result, const IImage* image, const IGrayMorphologyParams* params);
-// "Image.SigmaFilter" with its "Image.SigmaFilterParams" object as an IObject; null stays null.
-void ApplySigmaFilter(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params);
+// "Image.SigmaFilter"; null parameters stay null.
+void ApplySigmaFilter(LObj::CPtr<IImage>& result, const IImage* image, const ISigmaFilterParams* params);
 // "Image.FastHoughTransformerTransformer", no parameters (it takes none).
 void ApplyFastHough(LObj::CPtr<IImage>& result, const IImage* image);
 // The image core's rotation by -90 degrees, uncovered pixels white.

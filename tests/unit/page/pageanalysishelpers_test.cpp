@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include "morphology/graymorphologyparams.h"
 #include "morphology/morphologicalfilteringparams.h"
+#include "smoothing/sigmafilterparams.h"
 #include "page/pageanalysishelpers.h"
 #include "support/testsupport.h"
 
@@ -70,6 +71,7 @@ protected:
         Register<CRecordingTransformer<5>>(CRecordingTransformer<5>::name);
         Register<Image::CMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
         Register<Image::CGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+        Register<Image::CSigmaFilterParams>(L"Image.SigmaFilterParams");
         Runs().clear();
         Gesso::Test::ClearRunByNameLog();
         Gesso::Test::ClearCallLog();
@@ -96,6 +98,7 @@ TEST_F(PageHelpers, EachRunsItsNameWithTheParametersAsGiven)
     const LObj::CPtr<Image::IImage> image = MakeRandomImage(Image::C_Gray, 6, 4, 1);
     const auto morphology = Image::CreateObject<Image::IMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
     const auto grayMorphology = Image::CreateObject<Image::IGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+    const auto sigma = Image::CreateObject<Image::ISigmaFilterParams>(L"Image.SigmaFilterParams");
     LObj::CPtr<Image::IImage> result;
     const struct {
         std::function<void()> Run;
@@ -112,8 +115,8 @@ TEST_F(PageHelpers, EachRunsItsNameWithTheParametersAsGiven)
         { [&] { Image::ApplyGrayMorphology(result, image.Ptr(), nullptr); }, "Image.GrayMorphologyTransformer", nullptr,
             "" },
         { [&] { Image::ApplySigmaFilter(result, image.Ptr(), nullptr); }, "Image.SigmaFilter", nullptr, "" },
-        { [&] { Image::ApplySigmaFilter(result, image.Ptr(), grayMorphology.Ptr()); }, "Image.SigmaFilter",
-            grayMorphology.Ptr(), "Image.GrayMorphologyParams" },
+        { [&] { Image::ApplySigmaFilter(result, image.Ptr(), sigma.Ptr()); }, "Image.SigmaFilter", sigma.Ptr(),
+            "Image.SigmaFilterParams" },
         { [&] { Image::ApplyFastHough(result, image.Ptr()); }, "Image.FastHoughTransformerTransformer", nullptr, "" },
     };
     for (const auto& c : cases) {
