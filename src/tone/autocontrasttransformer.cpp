@@ -2,6 +2,7 @@
 #include "autocontrasttransformer.h"
 #include <cmath>
 #include "frame/registration.h"
+#include "tonetransform.h"
 #include "histogramcuts.h"
 #include "iautocontrastparams.h"
 #include "levelsadjustmenttransformer.h"
@@ -11,20 +12,9 @@ namespace Image {
 void CAutoContrastTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("autocontrasttransformer", 31);
+    if (!BeginToneTransform(this, result, image, params, converters, "autocontrasttransformer", 31, 32)) {
         return;
     }
-    if (params == nullptr) {
-        LObj::GenerateInternalError("autocontrasttransformer", 32);
-        return;
-    }
-    const int colority = image->GetColority();
-    if (colority != C_Gray && colority != C_RGB) {
-        result = const_cast<IImage*>(image);
-        return;
-    }
-    AppendConverter(converters, this, image, params);
     const IAutoContrastParams* typed = CheckCast<IAutoContrastParams>(params);
     const double clip = typed->GetClipPercent();
     const int strength = typed->GetStrength();

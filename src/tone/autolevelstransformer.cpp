@@ -1,6 +1,7 @@
 // The auto levels transformer.
 #include "autolevelstransformer.h"
 #include "frame/registration.h"
+#include "tonetransform.h"
 #include "iautolevelsparams.h"
 #include "levelsadjustmenttransformer.h"
 
@@ -9,20 +10,9 @@ namespace Image {
 void CAutoLevelsTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
-    if (image == nullptr) {
-        LObj::GenerateInternalError("autolevelstransformer", 28);
+    if (!BeginToneTransform(this, result, image, params, converters, "autolevelstransformer", 28, 29)) {
         return;
     }
-    if (params == nullptr) {
-        LObj::GenerateInternalError("autolevelstransformer", 29);
-        return;
-    }
-    const int colority = image->GetColority();
-    if (colority != C_Gray && colority != C_RGB) {
-        result = const_cast<IImage*>(image);
-        return;
-    }
-    AppendConverter(converters, this, image, params);
     const auto creator = CreateObject<IAutoLevelsParamsCreator>(L"Image.AutoLevelsParamsCreator");
     const LObj::CPtr<ILevelsAdjustmentParams> levels = creator->CalculateLevelsParams(image, params);
     ApplyLevelsAdjustment(result, image, levels.Ptr());
