@@ -56,6 +56,28 @@ const CBrightnessTable& BrightnessTable()
     return table;
 }
 
+// Both conversions' ink by luma and red, made once from the pixel rules: a look-up in place of the clamps.
+struct CInkTables {
+    uint8_t Direct[256][256];
+    uint8_t TopHat[256][256];
+    CInkTables()
+    {
+        const uint8_t* brightness = BrightnessTable().Value;
+        for (int l = 0; l < 256; ++l) {
+            for (int r = 0; r < 256; ++r) {
+                Direct[l][r] = static_cast<uint8_t>(std::max(0, kBaseInk - brightness[l] - Clamp255(kRedWeight * (r - l))));
+                TopHat[l][r] = TopHatSourceInk(l, r);
+            }
+        }
+    }
+};
+
+const CInkTables& InkTables()
+{
+    static const CInkTables tables;
+    return tables;
+}
+
 LObj::CPtr<IImageServices> Services()
 {
     return CreateObject<IImageServices>(L"Image.ImageServices");
@@ -80,21 +102,20 @@ template <class TKernel> LObj::CPtr<IImage> MapRGBToGray(const IImage* source, c
 
 LObj::CPtr<IImage> ConvertDirectly(const IImage* source)
 {
-    const uint8_t* brightness = BrightnessTable().Value;
-    return MapRGBToGray(source, [brightness](const CRGBColor* in, uint8_t* out, int width, int) {
+    const auto& table = InkTables().Direct;
+    return MapRGBToGray(source, [&table](const CRGBColor* in, uint8_t* out, int width, int) {
         for (int x = 0; x < width; ++x) {
-            const int l = Luma(in[x]);
-            const int t = Clamp255(kRedWeight * (in[x].Red - l));
-            out[x] = static_cast<uint8_t>(std::max(0, kBaseInk - brightness[l] - t));
+            out[x] = table[Luma(in[x])][in[x].Red];
         }
     });
 }
 
 LObj::CPtr<IImage> ConvertWithTopHat(const IImage* source)
 {
-    const LObj::CPtr<IImage> lightened = MapRGBToGray(source, [](const CRGBColor* in, uint8_t* out, int width, int) {
+    const auto& table = InkTables().TopHat;
+    const LObj::CPtr<IImage> lightened = MapRGBToGray(source, [&table](const CRGBColor* in, uint8_t* out, int width, int) {
         for (int x = 0; x < width; ++x) {
-            out[x] = TopHatSourceInk(Luma(in[x]), in[x].Red);
+            out[x] = table[Luma(in[x])][in[x].Red];
         }
     });
     const LObj::CPtr<IImage> details = TopHat(lightened.Ptr(), kTopHatWindow);
