@@ -3,7 +3,8 @@
 // openings, subtraction, painting through the mask) and OpenCV (threshold, components, flood fill, rectangle
 // openings with an empty border, setTo); the painted masks agree. The Chineese matrix, top-hat method, beside
 // OpenCV's chain of the same passes; its top-hat alone beside MORPH_BLACKHAT (exact: our ink top-hat is the
-// brightness black-hat) and Leptonica's black top-hat (interior: Leptonica's borders differ).
+// brightness black-hat) and Leptonica's black top-hat (interior: Leptonica's borders differ). The region opening
+// alone at a tenth and a fifth of the page's sides, beside Leptonica's composite brick opening.
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
 #include "ichineesematrixtransformerparams.h"
@@ -290,7 +291,46 @@ std::string TopHatAgreement()
     return Bench::Differences(ours, Bench::Bytes(OpenCVTopHat())) + Bench::Differences(Interior(ours), Interior(theirs));
 }
 
-const bool registered[] = { AddFrame(true), AddFrame(false),
+// The non-page area of the framed page (margin and bands) as a region and as a Leptonica mask.
+LObj::CPtr<Image::IRegion> FrameArea()
+{
+    const auto area = Bench::Create<Image::IRegion>(L"Image.Region");
+    area->SetRect(LObj::CRect(0, 0, Bench::PageWidth, Bench::PageHeight));
+    const auto paper = Bench::Create<Image::IRegion>(L"Image.Region");
+    paper->SetRect(LObj::CRect(kMargin, kBand, Bench::PageWidth - kBand, Bench::PageHeight - kBand));
+    area->Subtract(paper.Ptr());
+    return area;
+}
+
+PIX* FrameAreaPix()
+{
+    static PIX* pix = [] {
+        PIX* p = pixCreate(Bench::PageWidth, Bench::PageHeight, 1);
+        pixSetAll(p);
+        pixRasterop(p, kMargin, kBand, Bench::PageWidth - kBand - kMargin, Bench::PageHeight - 2 * kBand, PIX_CLR, nullptr, 0, 0);
+        return p;
+    }();
+    return pix;
+}
+
+// The region opening's cost by its size: a tenth and a fifth of the page's sides.
+bool AddOpening(int percent)
+{
+    const int dx = Bench::PageWidth * percent / 100, dy = Bench::PageHeight * percent / 100;
+    return Bench::Add(Bench::CComparison("region_opening_" + std::to_string(percent) + "pct")
+                          .Ours([=] {
+                              const LObj::CPtr<Image::IRegion> region = FrameArea();
+                              region->Inflate(-dx, -dy);
+                              region->Inflate(dx, dy);
+                          }, "tessel-region")
+                          .Theirs("leptonica", [=] {
+                              resetMorphBoundaryCondition(ASYMMETRIC_MORPH_BC);
+                              PIX* out = pixOpenCompBrick(nullptr, FrameAreaPix(), 2 * dx + 1, 2 * dy + 1);
+                              pixDestroy(&out);
+                          }));
+}
+
+const bool registered[] = { AddFrame(true), AddFrame(false), AddOpening(10), AddOpening(20),
     Bench::Add(Bench::CComparison("chineese_matrix_tophat")
                    .Requires(L"Image.ChineeseMatrixTransformer")
                    .Ours([] { Bench::ReadEveryRow(OursChineese().Ptr()); })
