@@ -65,17 +65,17 @@ Bench::CComparison Writing(const char* operation, const Image::IImage* (*page)()
 Bench::CComparison Reading(const char* operation, const Image::IImage* (*page)(), PIX* (*pix)(), const char* ours,
     const char* theirs)
 {
+    // The check runs before any timing, so it writes the files the timed runs read.
     return Bench::CComparison(operation)
-        .Ours([page, ours] {
-            static const bool saved = (Save(page(), ours), true);
-            (void)saved;
-            Bench::ReadEveryRow(Load(ours).Ptr());
-        })
-        .Theirs("leptonica", [pix, theirs] {
-            static const bool saved = (pixWrite(Files().Path(theirs).c_str(), pix(), IFF_PNG), true);
-            (void)saved;
+        .Ours([ours] { Bench::ReadEveryRow(Load(ours).Ptr()); })
+        .Theirs("leptonica", [theirs] {
             PIX* read = pixRead(Files().Path(theirs).c_str());
             pixDestroy(&read);
+        })
+        .Check([page, pix, ours, theirs] {
+            Save(page(), ours);
+            pixWrite(Files().Path(theirs).c_str(), pix(), IFF_PNG);
+            return Bench::Differences(Bench::Bytes(page()), Bench::Bytes(Load(ours).Ptr()));
         });
 }
 
