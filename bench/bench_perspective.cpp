@@ -1,5 +1,5 @@
-// The perspective fixer's warp of a photographed A4 page's quadrilateral onto 2300 × 3300, beside OpenCV's
-// bilinear perspective warp and Leptonica's projective warp of the same corners.
+// CPerspectiveFixer's warp of a photographed A4 page's quadrilateral onto 2300 × 3300, beside OpenCV's
+// warpPerspective (bilinear) and Leptonica's pixProjectivePta with the same corners.
 #include <algorithm>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
@@ -13,7 +13,7 @@ using Bench::CBytes;
 
 const int TargetWidth = 2300;
 const int TargetHeight = 3300;
-// Top-left, top-right, bottom-left, bottom-right, as the fixer takes them.
+// Top-left, top-right, bottom-left, bottom-right: CPerspectiveFixer's order.
 const LObj::CPoint Corners[4] = { { 120, 80 }, { 2380, 160 }, { 60, 3420 }, { 2440, 3380 } };
 
 const Image::CPerspectiveFixer& Fixer()

@@ -1,5 +1,5 @@
-// Parameters of perspective removal ("Image.PerspectiveRemovalParams"): the four corners of the page in the
-// source, whether they are kept as they stand, the result's aspect ratio, the method, the background colour
+// Parameters of "Image.PerspectiveRemovalTransformer" ("Image.PerspectiveRemovalParams"): the four corners of
+// the page in the source, whether they are kept as they stand, the result's aspect ratio, the method, the background colour
 // and the result size.
 #pragma once
 #include "tesselapi.h"
@@ -18,10 +18,11 @@ public:
     virtual void SetBottomRightPoint(LObj::CPoint point) = 0;
     virtual bool GetKeepCorners() const = 0;
     virtual void SetKeepCorners(bool keep) = 0;
-    // 0 (any value not above 0): chosen by perspective. The setter refuses values not above 0.
+    // 0: the result's sides follow from the corners' geometry. The setter refuses values not above 0.
     virtual double GetAspectRatio() const = 0;
     virtual void SetAspectRatio(double ratio) = 0;
-    // 0: the module's fixer; 1: the image core's remover. Stored unchecked.
+    // 0: the module's fixer; 1: the image core's remover. The setter and archives take any value; the
+    // transformer refuses others.
     virtual int GetMethod() const = 0;
     virtual void SetMethod(int method) = 0;
     virtual CColor GetBackgroundColor() const = 0;

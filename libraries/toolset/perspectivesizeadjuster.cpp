@@ -1,4 +1,4 @@
-// The size adjuster of perspective removal.
+// Result sides from the corners: the opposite sides' lengths and the vanishing angle.
 #include "perspectivesizeadjuster.h"
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-// The result size of perspective removal when the caller leaves it open: the longer of each pair of opposite
+// The result size of "Image.PerspectiveRemovalTransformer" when its parameters leave it 0 × 0: the longer of each pair of opposite
 // sides, the side across the less parallel pair stretched by the angle under which its vanishing point sees
 // the image (or set by the aspect ratio), each side at most 32512.
 #pragma once
@@ -9,7 +9,8 @@ namespace Image {
 
 class CPerspectiveSizeAdjuster {
 public:
-    // Corners top-left A, top-right B, bottom-left C, bottom-right D; a ratio not above 0 chooses by perspective.
+    // Corners top-left A, top-right B, bottom-left C, bottom-right D; a ratio not above 0 leaves the
+    // stretch to the vanishing angle.
     CPerspectiveSizeAdjuster(const LObj::CPoint corners[4], const CSize& imageSize, double aspectRatio);
 
     CSize CalculateSize() const;

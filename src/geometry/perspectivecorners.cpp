@@ -1,4 +1,4 @@
-// The convexity test and the normalisation of perspective removal's corners.
+// The convexity test of the four corners and their scaling about the centre to the image's area.
 #include "perspectivecorners.h"
 #include <cmath>
 #include "toolset/objectmodel.h"
