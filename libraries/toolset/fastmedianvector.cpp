@@ -5,6 +5,7 @@
 // of the five columns (each padded to 8 with the largest value) cut down to the comparisons that reach rank 12.
 #include "fastmedianvector.h"
 #include <emmintrin.h>
+#include <algorithm>
 #include <cstring>
 
 namespace Image {
@@ -62,31 +63,25 @@ __m128i Median9(const uint8_t* const* s, int x)
     return Median3(low, middle, high);
 }
 
-// c[d][k]: rank k of window column d.
-__m128i Median25(const uint8_t* const* s, int x)
+// Two sorted columns of five merged into one sorted run of ten.
+void MergeColumns(const __m128i a[5], const __m128i b[5], __m128i m[10])
 {
-    __m128i c[5][5];
-    for (int d = 0; d < 5; ++d) {
-        for (int k = 0; k < 5; ++k) {
-            c[d][k] = Load(s[k] + x + d);
-        }
-    }
-    const __m128i t0 = _mm_min_epu8(c[0][0], c[1][0]);
-    const __m128i t1 = _mm_max_epu8(c[0][0], c[1][0]);
-    const __m128i t2 = _mm_min_epu8(c[0][4], c[1][4]);
-    const __m128i t3 = _mm_max_epu8(c[0][4], c[1][4]);
+    const __m128i t0 = _mm_min_epu8(a[0], b[0]);
+    const __m128i t1 = _mm_max_epu8(a[0], b[0]);
+    const __m128i t2 = _mm_min_epu8(a[4], b[4]);
+    const __m128i t3 = _mm_max_epu8(a[4], b[4]);
     const __m128i t4 = _mm_min_epu8(t2, t1);
     const __m128i t5 = _mm_max_epu8(t2, t1);
-    const __m128i t6 = _mm_min_epu8(c[0][2], c[1][2]);
-    const __m128i t7 = _mm_max_epu8(c[0][2], c[1][2]);
+    const __m128i t6 = _mm_min_epu8(a[2], b[2]);
+    const __m128i t7 = _mm_max_epu8(a[2], b[2]);
     const __m128i t8 = _mm_min_epu8(t6, t4);
     const __m128i t9 = _mm_max_epu8(t6, t4);
     const __m128i t10 = _mm_min_epu8(t7, t5);
     const __m128i t11 = _mm_max_epu8(t7, t5);
-    const __m128i t12 = _mm_min_epu8(c[0][1], c[1][1]);
-    const __m128i t13 = _mm_max_epu8(c[0][1], c[1][1]);
-    const __m128i t14 = _mm_min_epu8(c[0][3], c[1][3]);
-    const __m128i t15 = _mm_max_epu8(c[0][3], c[1][3]);
+    const __m128i t12 = _mm_min_epu8(a[1], b[1]);
+    const __m128i t13 = _mm_max_epu8(a[1], b[1]);
+    const __m128i t14 = _mm_min_epu8(a[3], b[3]);
+    const __m128i t15 = _mm_max_epu8(a[3], b[3]);
     const __m128i t16 = _mm_min_epu8(t14, t13);
     const __m128i t17 = _mm_max_epu8(t14, t13);
     const __m128i t18 = _mm_min_epu8(t12, t8);
@@ -97,54 +92,44 @@ __m128i Median25(const uint8_t* const* s, int x)
     const __m128i t23 = _mm_max_epu8(t17, t10);
     const __m128i t24 = _mm_min_epu8(t15, t11);
     const __m128i t25 = _mm_max_epu8(t15, t11);
-    const __m128i t26 = _mm_min_epu8(c[2][0], c[3][0]);
-    const __m128i t27 = _mm_max_epu8(c[2][0], c[3][0]);
-    const __m128i t28 = _mm_min_epu8(c[2][4], c[3][4]);
-    const __m128i t29 = _mm_max_epu8(c[2][4], c[3][4]);
-    const __m128i t30 = _mm_min_epu8(t28, t27);
-    const __m128i t31 = _mm_max_epu8(t28, t27);
-    const __m128i t32 = _mm_min_epu8(c[2][2], c[3][2]);
-    const __m128i t33 = _mm_max_epu8(c[2][2], c[3][2]);
-    const __m128i t34 = _mm_min_epu8(t32, t30);
-    const __m128i t35 = _mm_max_epu8(t32, t30);
-    const __m128i t36 = _mm_min_epu8(t33, t31);
-    const __m128i t37 = _mm_max_epu8(t33, t31);
-    const __m128i t38 = _mm_min_epu8(c[2][1], c[3][1]);
-    const __m128i t39 = _mm_max_epu8(c[2][1], c[3][1]);
-    const __m128i t40 = _mm_min_epu8(c[2][3], c[3][3]);
-    const __m128i t41 = _mm_max_epu8(c[2][3], c[3][3]);
-    const __m128i t42 = _mm_min_epu8(t40, t39);
-    const __m128i t43 = _mm_max_epu8(t40, t39);
-    const __m128i t44 = _mm_min_epu8(t38, t34);
-    const __m128i t45 = _mm_max_epu8(t38, t34);
-    const __m128i t46 = _mm_min_epu8(t42, t35);
-    const __m128i t47 = _mm_max_epu8(t42, t35);
-    const __m128i t48 = _mm_min_epu8(t43, t36);
-    const __m128i t49 = _mm_max_epu8(t43, t36);
-    const __m128i t50 = _mm_min_epu8(t41, t37);
-    const __m128i t51 = _mm_max_epu8(t41, t37);
+    const __m128i merged[10] = { t0, t18, t19, t20, t21, t22, t23, t24, t25, t3 };
+    std::copy(merged, merged + 10, m);
+}
+
+// c[d][k]: rank k of window column d.
+__m128i Median25(const uint8_t* const* s, int x)
+{
+    __m128i c[5][5];
+    for (int d = 0; d < 5; ++d) {
+        for (int k = 0; k < 5; ++k) {
+            c[d][k] = Load(s[k] + x + d);
+        }
+    }
+    __m128i m01[10], m23[10];
+    MergeColumns(c[0], c[1], m01);
+    MergeColumns(c[2], c[3], m23);
     const __m128i t52 = _mm_min_epu8(c[4][2], c[4][4]);
     const __m128i t53 = _mm_max_epu8(c[4][2], c[4][4]);
     const __m128i t54 = _mm_min_epu8(c[4][1], t52);
     const __m128i t55 = _mm_max_epu8(c[4][1], t52);
     const __m128i t56 = _mm_min_epu8(c[4][3], t53);
     const __m128i t57 = _mm_max_epu8(c[4][3], t53);
-    const __m128i t58 = _mm_min_epu8(t0, t26);
-    const __m128i t59 = _mm_max_epu8(t0, t26);
-    const __m128i t60 = _mm_min_epu8(t25, t51);
-    const __m128i t61 = _mm_max_epu8(t25, t51);
+    const __m128i t58 = _mm_min_epu8(m01[0], m23[0]);
+    const __m128i t59 = _mm_max_epu8(m01[0], m23[0]);
+    const __m128i t60 = _mm_min_epu8(m01[8], m23[8]);
+    const __m128i t61 = _mm_max_epu8(m01[8], m23[8]);
     const __m128i t62 = _mm_min_epu8(t60, t59);
     const __m128i t63 = _mm_max_epu8(t60, t59);
-    const __m128i t64 = _mm_min_epu8(t21, t47);
-    const __m128i t65 = _mm_max_epu8(t21, t47);
+    const __m128i t64 = _mm_min_epu8(m01[4], m23[4]);
+    const __m128i t65 = _mm_max_epu8(m01[4], m23[4]);
     const __m128i t66 = _mm_min_epu8(t64, t62);
     const __m128i t67 = _mm_max_epu8(t64, t62);
     const __m128i t68 = _mm_min_epu8(t65, t63);
     const __m128i t69 = _mm_max_epu8(t65, t63);
-    const __m128i t70 = _mm_min_epu8(t19, t45);
-    const __m128i t71 = _mm_max_epu8(t19, t45);
-    const __m128i t72 = _mm_min_epu8(t23, t49);
-    const __m128i t73 = _mm_max_epu8(t23, t49);
+    const __m128i t70 = _mm_min_epu8(m01[2], m23[2]);
+    const __m128i t71 = _mm_max_epu8(m01[2], m23[2]);
+    const __m128i t72 = _mm_min_epu8(m01[6], m23[6]);
+    const __m128i t73 = _mm_max_epu8(m01[6], m23[6]);
     const __m128i t74 = _mm_min_epu8(t72, t71);
     const __m128i t75 = _mm_max_epu8(t72, t71);
     const __m128i t76 = _mm_min_epu8(t70, t66);
@@ -155,22 +140,22 @@ __m128i Median25(const uint8_t* const* s, int x)
     const __m128i t81 = _mm_max_epu8(t75, t68);
     const __m128i t82 = _mm_min_epu8(t73, t69);
     const __m128i t83 = _mm_max_epu8(t73, t69);
-    const __m128i t84 = _mm_min_epu8(t18, t44);
-    const __m128i t85 = _mm_max_epu8(t18, t44);
-    const __m128i t86 = _mm_min_epu8(t3, t29);
-    const __m128i t87 = _mm_max_epu8(t3, t29);
+    const __m128i t84 = _mm_min_epu8(m01[1], m23[1]);
+    const __m128i t85 = _mm_max_epu8(m01[1], m23[1]);
+    const __m128i t86 = _mm_min_epu8(m01[9], m23[9]);
+    const __m128i t87 = _mm_max_epu8(m01[9], m23[9]);
     const __m128i t88 = _mm_min_epu8(t86, t85);
     const __m128i t89 = _mm_max_epu8(t86, t85);
-    const __m128i t90 = _mm_min_epu8(t22, t48);
-    const __m128i t91 = _mm_max_epu8(t22, t48);
+    const __m128i t90 = _mm_min_epu8(m01[5], m23[5]);
+    const __m128i t91 = _mm_max_epu8(m01[5], m23[5]);
     const __m128i t92 = _mm_min_epu8(t90, t88);
     const __m128i t93 = _mm_max_epu8(t90, t88);
     const __m128i t94 = _mm_min_epu8(t91, t89);
     const __m128i t95 = _mm_max_epu8(t91, t89);
-    const __m128i t96 = _mm_min_epu8(t20, t46);
-    const __m128i t97 = _mm_max_epu8(t20, t46);
-    const __m128i t98 = _mm_min_epu8(t24, t50);
-    const __m128i t99 = _mm_max_epu8(t24, t50);
+    const __m128i t96 = _mm_min_epu8(m01[3], m23[3]);
+    const __m128i t97 = _mm_max_epu8(m01[3], m23[3]);
+    const __m128i t98 = _mm_min_epu8(m01[7], m23[7]);
+    const __m128i t99 = _mm_max_epu8(m01[7], m23[7]);
     const __m128i t100 = _mm_min_epu8(t98, t97);
     const __m128i t101 = _mm_max_epu8(t98, t97);
     const __m128i t102 = _mm_min_epu8(t96, t92);
