@@ -11,6 +11,7 @@
 #include "iinversionparams.h"
 #include "imirrorparams.h"
 #include "common/runbyname.h"
+#include "support/recordingtransformer.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
@@ -82,87 +83,60 @@ private:
     double sigma = 0.0;
 };
 
-// One class per registered name (the registry keys on the type as well), each logging its run and giving
-// back the source image, or failing when asked to.
+// The names the recording transformers stand behind.
+struct ToGrayName { static constexpr const wchar_t* Value = L"Image.ColorityConversionToGrayTransformer"; };
+struct ToRLEName { static constexpr const wchar_t* Value = L"Image.ColorityConversionToRLETransformer"; };
+struct InversionName { static constexpr const wchar_t* Value = L"Image.InversionTransformer"; };
+struct MirrorName { static constexpr const wchar_t* Value = L"Image.MirrorTransformer"; };
+struct BWTransposingName { static constexpr const wchar_t* Value = L"Image.BWImageTransposingTransformer"; };
+struct TranspositionName { static constexpr const wchar_t* Value = L"Image.TranspositionImageTransformer"; };
+struct GaussName { static constexpr const wchar_t* Value = L"Image.GaussSmoothingTransformer"; };
+
+// Each run is logged with its parameters' class, and fails when asked to.
 bool failNextRun = false;
 
-template <int N> class CRecordingTransformer : public Image::IImageTransformer {
-public:
-    static const wchar_t* name;
-    void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
-        Image::ICompoundCoordinatesConverter* converters) override
-    {
-        std::string paramsName = "null";
-        LObj::CUnicodeString registered;
-        if (params != nullptr && LObj::GetRegisteredName(params, registered)) {
-            paramsName = registered.ToUtf8();
-        }
-        Events().push_back("Transform " + LObj::CUnicodeString(name).ToUtf8() + " params=" + paramsName
-            + " converters=" + (converters != nullptr ? "given" : "none"));
-        if (failNextRun) {
-            failNextRun = false;
-            LObj::GenerateInternalError("recordingtransformer", 7);
-        }
-        result = const_cast<Image::IImage*>(image);
-    }
-    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override
-    {
-        return Image::DefaultCreateCoordinatesConverter(sourceSize, params);
-    }
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override
-    {
-        return Image::DefaultGetResultSize(sourceSize, params, resultSize);
-    }
-};
-
-template <> const wchar_t* CRecordingTransformer<0>::name = L"Image.ColorityConversionToGrayTransformer";
-template <> const wchar_t* CRecordingTransformer<1>::name = L"Image.ColorityConversionToRLETransformer";
-template <> const wchar_t* CRecordingTransformer<2>::name = L"Image.InversionTransformer";
-template <> const wchar_t* CRecordingTransformer<3>::name = L"Image.MirrorTransformer";
-template <> const wchar_t* CRecordingTransformer<4>::name = L"Image.BWImageTransposingTransformer";
-template <> const wchar_t* CRecordingTransformer<5>::name = L"Image.TranspositionImageTransformer";
-template <> const wchar_t* CRecordingTransformer<6>::name = L"Image.GaussSmoothingTransformer";
-
-template <class C> LObj::CPtr<LObj::IObject> CreateRecording()
+void LogRun(const CRecordedRun& run)
 {
-    return LObj::CPtr<LObj::IObject>(static_cast<LObj::IObject*>(new C()));
-}
-
-template <class C> void Register(const wchar_t* name, std::vector<const std::type_info*>& types)
-{
-    LObj::RegisterCreateObjectFunction(CreateRecording<C>, typeid(C), name);
-    types.push_back(&typeid(C));
+    std::string paramsName = "null";
+    LObj::CUnicodeString registered;
+    if (run.Params != nullptr && LObj::GetRegisteredName(run.Params, registered)) {
+        paramsName = registered.ToUtf8();
+    }
+    Events().push_back("Transform " + run.Name + " params=" + paramsName
+        + " converters=" + (run.ChainGiven ? "given" : "none"));
+    if (failNextRun) {
+        failNextRun = false;
+        LObj::GenerateInternalError("recordingtransformer", 7);
+    }
 }
 
 class FrameRunByName : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Register<CRecordingColorityParams>(L"Image.ColorityConversionParams", types);
-        Register<CRecordingInversionParams>(L"Image.InversionParams", types);
-        Register<CRecordingMirrorParams>(L"Image.MirrorParams", types);
-        Register<CRecordingGaussParams>(L"Image.GaussSmoothingParams", types);
-        Register<CRecordingTransformer<0>>(CRecordingTransformer<0>::name, types);
-        Register<CRecordingTransformer<1>>(CRecordingTransformer<1>::name, types);
-        Register<CRecordingTransformer<2>>(CRecordingTransformer<2>::name, types);
-        Register<CRecordingTransformer<3>>(CRecordingTransformer<3>::name, types);
-        Register<CRecordingTransformer<4>>(CRecordingTransformer<4>::name, types);
-        Register<CRecordingTransformer<5>>(CRecordingTransformer<5>::name, types);
-        Register<CRecordingTransformer<6>>(CRecordingTransformer<6>::name, types);
+        registrations.Add<CRecordingColorityParams>(L"Image.ColorityConversionParams");
+        registrations.Add<CRecordingInversionParams>(L"Image.InversionParams");
+        registrations.Add<CRecordingMirrorParams>(L"Image.MirrorParams");
+        registrations.Add<CRecordingGaussParams>(L"Image.GaussSmoothingParams");
+        registrations.AddRecording<ToGrayName>();
+        registrations.AddRecording<ToRLEName>();
+        registrations.AddRecording<InversionName>();
+        registrations.AddRecording<MirrorName>();
+        registrations.AddRecording<BWTransposingName>();
+        registrations.AddRecording<TranspositionName>();
+        registrations.AddRecording<GaussName>();
+        RecordingHook() = LogRun;
         Events().clear();
         Gesso::Test::ClearRunByNameLog();
         Gesso::Test::ClearCallLog();
     }
     void TearDown() override
     {
-        for (const std::type_info* type : types) {
-            LObj::UnregisterCreateObjectFunction(*type);
-        }
+        RecordingHook() = nullptr;
         EXPECT_EQ(liveParams, 0);
     }
 
-    std::vector<const std::type_info*> types;
+    CTestRegistrations registrations;
 };
 
 std::string RunLog()
@@ -346,7 +320,7 @@ TEST(FrameDefaultOperations, IdentityForTheSourceSizeWhateverTheParameters)
 TEST(FrameDefaultOperations, AppendConverterAddsTheTransformersOwnStep)
 {
     const LObj::CPtr<Image::IImage> image = MakeGrayImage(5, 2, std::vector<uint8_t>(10, 0));
-    const LObj::CPtr<Image::IImageTransformer> transformer = new CRecordingTransformer<0>();
+    const LObj::CPtr<Image::IImageTransformer> transformer = new CRecordingTransformer<ToGrayName>();
     const LObj::CPtr<Image::ICompoundCoordinatesConverter> chain = MakeChain();
     Image::AppendConverter(nullptr, transformer.Ptr(), image.Ptr(), nullptr);
     Image::AppendConverter(chain.Ptr(), transformer.Ptr(), image.Ptr(), nullptr);

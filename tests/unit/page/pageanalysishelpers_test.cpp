@@ -9,86 +9,47 @@
 #include "morphology/morphologicalfilteringparams.h"
 #include "smoothing/sigmafilterparams.h"
 #include "page/pageanalysishelpers.h"
+#include "support/recordingtransformer.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
 
 namespace {
 
-struct CRun {
-    std::string Name;
-    const LObj::IObject* Params;
-    bool ChainGiven;
-};
-std::vector<CRun>& Runs()
+std::vector<CRecordedRun>& Runs()
 {
-    static std::vector<CRun> runs;
+    static std::vector<CRecordedRun> runs;
     return runs;
 }
 
-// One class per name (the registry keys on the type as well), giving back the source.
-template <int N> class CRecordingTransformer : public Image::IImageTransformer {
-public:
-    static const wchar_t* name;
-    void Transform(LObj::CPtr<Image::IImage>& result, const Image::IImage* image, const LObj::IObject* params,
-        Image::ICompoundCoordinatesConverter* converters) override
-    {
-        Runs().push_back({ LObj::CUnicodeString(name).ToUtf8(), params, converters != nullptr });
-        result = const_cast<Image::IImage*>(image);
-    }
-    LObj::CPtr<Image::ICoordinatesConverter> CreateCoordinatesConverter(const CSize& sourceSize,
-        const LObj::IObject* params) override
-    {
-        return Image::DefaultCreateCoordinatesConverter(sourceSize, params);
-    }
-    bool GetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize) override
-    {
-        return Image::DefaultGetResultSize(sourceSize, params, resultSize);
-    }
-};
-
-template <> const wchar_t* CRecordingTransformer<0>::name = L"Image.FastBinarizer";
-template <> const wchar_t* CRecordingTransformer<1>::name = L"Image.GradientMagnitudeCalculator";
-template <> const wchar_t* CRecordingTransformer<2>::name = L"Image.MorphologicalFilter";
-template <> const wchar_t* CRecordingTransformer<3>::name = L"Image.GrayMorphologyTransformer";
-template <> const wchar_t* CRecordingTransformer<4>::name = L"Image.SigmaFilter";
-template <> const wchar_t* CRecordingTransformer<5>::name = L"Image.FastHoughTransformerTransformer";
-
-template <class C> LObj::CPtr<LObj::IObject> CreateOne()
-{
-    return LObj::CPtr<LObj::IObject>(static_cast<LObj::IObject*>(new C()));
-}
+struct FastBinarizerName { static constexpr const wchar_t* Value = L"Image.FastBinarizer"; };
+struct GradientName { static constexpr const wchar_t* Value = L"Image.GradientMagnitudeCalculator"; };
+struct MorphologyName { static constexpr const wchar_t* Value = L"Image.MorphologicalFilter"; };
+struct GrayMorphologyName { static constexpr const wchar_t* Value = L"Image.GrayMorphologyTransformer"; };
+struct SigmaName { static constexpr const wchar_t* Value = L"Image.SigmaFilter"; };
+struct FastHoughName { static constexpr const wchar_t* Value = L"Image.FastHoughTransformerTransformer"; };
 
 class PageHelpers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Register<CRecordingTransformer<0>>(CRecordingTransformer<0>::name);
-        Register<CRecordingTransformer<1>>(CRecordingTransformer<1>::name);
-        Register<CRecordingTransformer<2>>(CRecordingTransformer<2>::name);
-        Register<CRecordingTransformer<3>>(CRecordingTransformer<3>::name);
-        Register<CRecordingTransformer<4>>(CRecordingTransformer<4>::name);
-        Register<CRecordingTransformer<5>>(CRecordingTransformer<5>::name);
-        Register<Image::CMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
-        Register<Image::CGrayMorphologyParams>(L"Image.GrayMorphologyParams");
-        Register<Image::CSigmaFilterParams>(L"Image.SigmaFilterParams");
+        registrations.AddRecording<FastBinarizerName>();
+        registrations.AddRecording<GradientName>();
+        registrations.AddRecording<MorphologyName>();
+        registrations.AddRecording<GrayMorphologyName>();
+        registrations.AddRecording<SigmaName>();
+        registrations.AddRecording<FastHoughName>();
+        registrations.Add<Image::CMorphologicalFilteringParams>(L"Image.MorphologicalFilteringParams");
+        registrations.Add<Image::CGrayMorphologyParams>(L"Image.GrayMorphologyParams");
+        registrations.Add<Image::CSigmaFilterParams>(L"Image.SigmaFilterParams");
+        RecordingHook() = [](const CRecordedRun& run) { Runs().push_back(run); };
         Runs().clear();
         Gesso::Test::ClearRunByNameLog();
         Gesso::Test::ClearCallLog();
     }
-    void TearDown() override
-    {
-        for (const std::type_info* type : types) {
-            LObj::UnregisterCreateObjectFunction(*type);
-        }
-    }
-    template <class C> void Register(const wchar_t* name)
-    {
-        LObj::RegisterCreateObjectFunction(CreateOne<C>, typeid(C), name);
-        types.push_back(&typeid(C));
-    }
+    void TearDown() override { RecordingHook() = nullptr; }
 
-    std::vector<const std::type_info*> types;
+    CTestRegistrations registrations;
 };
 
 } // namespace
