@@ -24,23 +24,7 @@ void CFrequencyTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* 
         return;
     }
     AppendConverter(converters, this, image, params);
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    LObj::CPtr<IImage> copy = services->CreateWritableCopy(image, 4);
-    if (colority == C_Gray) {
-        ProcessPlane(copy.Ptr(), params);
-    } else {
-        const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-        LObj::CPtr<IImage> planes[3];
-        for (LObj::CPtr<IImage>& plane : planes) {
-            plane = services->CreateWritableGrayImage(info.Ptr(), 4);
-        }
-        SplitRGBToInvertedPlanes(image, planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
-        for (LObj::CPtr<IImage>& plane : planes) {
-            ProcessPlane(plane.Ptr(), params);
-        }
-        MergeInvertedPlanesToRGB(copy.Ptr(), planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
-    }
-    result = copy;
+    result = ProcessInvertedPlanes(image, [&](IImage* plane) { ProcessPlane(plane, params); });
 }
 
 void CFrequencyTransformer::ProcessPlane(IImage* plane, const LObj::IObject* params)

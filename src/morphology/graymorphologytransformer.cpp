@@ -27,23 +27,7 @@ void CGrayMorphologyTransformer::Transform(LObj::CPtr<IImage>& result, const IIm
     const int radius = morphology->GetRadius();
     const int operation = morphology->GetOperation();
     const int direction = morphology->GetDirection();
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    LObj::CPtr<IImage> copy = services->CreateWritableCopy(image, 4);
-    if (colority == C_Gray) {
-        ApplyOperation(copy.Ptr(), operation, radius, direction);
-    } else {
-        const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
-        LObj::CPtr<IImage> planes[3];
-        for (LObj::CPtr<IImage>& plane : planes) {
-            plane = services->CreateWritableGrayImage(info.Ptr(), 4);
-        }
-        SplitRGBToInvertedPlanes(image, planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
-        for (LObj::CPtr<IImage>& plane : planes) {
-            ApplyOperation(plane.Ptr(), operation, radius, direction);
-        }
-        MergeInvertedPlanesToRGB(copy.Ptr(), planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
-    }
-    result = copy;
+    result = ProcessInvertedPlanes(image, [&](IImage* plane) { ApplyOperation(plane, operation, radius, direction); });
 }
 
 void CGrayMorphologyTransformer::ApplyOperation(IImage* image, int operation, int radius, int direction)
