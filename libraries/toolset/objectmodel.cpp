@@ -112,6 +112,15 @@ void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceIn
     result = CreateEmptyGrayImage(sourceInfo, size, resolution);
 }
 
+int GetResolution(const IImageInfo* info)
+{
+    const int resolution = CheckedPointer(info)->GetHorizontalResolution();
+    if (info->GetVerticalResolution() != resolution) {
+        LObj::GenerateInternalError("image.imageinfo", 33);
+    }
+    return resolution;
+}
+
 int RoundToInt(double x)
 {
     const double r = x > 0 ? x + 0.5 : x - 0.5;

@@ -67,6 +67,9 @@ LObj::CPtr<IImage> CreateEmptyGrayImage(const IImageInfo* sourceInfo, const CSiz
 void CreateEmptyRGBImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
 void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceInfo, const CSize& size, int resolution);
 
+// The horizontal resolution; internal error ("image.imageinfo", 33) unless both are equal.
+int GetResolution(const IImageInfo* info);
+
 // Halves away from zero; beyond the int range it saturates, and NaN gives 0.
 int RoundToInt(double x);
 

@@ -208,15 +208,6 @@ bool DefaultGetResultSize(const CSize& sourceSize, const LObj::IObject* /*params
     return true;
 }
 
-int GetResolution(const IImageInfo* info)
-{
-    const int resolution = CheckedPointer(info)->GetHorizontalResolution();
-    if (info->GetVerticalResolution() != resolution) {
-        LObj::GenerateInternalError("image.imageinfo", 33);
-    }
-    return resolution;
-}
-
 void AppendConverter(ICompoundCoordinatesConverter* converters, IImageTransformer* transformer, const IImage* image,
     const LObj::IObject* params)
 {

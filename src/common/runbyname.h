@@ -48,9 +48,6 @@ LObj::CPtr<ICoordinatesConverter> CreateIdentityCoordinatesConverter(const CSize
 LObj::CPtr<ICoordinatesConverter> DefaultCreateCoordinatesConverter(const CSize& sourceSize, const LObj::IObject* params);
 bool DefaultGetResultSize(const CSize& sourceSize, const LObj::IObject* params, CSize& resultSize);
 
-// The horizontal resolution; internal error ("image.imageinfo", 33) unless both are equal.
-int GetResolution(const IImageInfo* info);
-
 // Appends the transformer's converter for the source size to a given chain.
 void AppendConverter(ICompoundCoordinatesConverter* converters, IImageTransformer* transformer, const IImage* image,
     const LObj::IObject* params);

@@ -11,14 +11,6 @@ namespace Image {
 
 namespace {
 
-int Resolution(const IImageInfo* info)
-{
-    if (info->GetHorizontalResolution() != info->GetVerticalResolution()) {
-        LObj::GenerateInternalError("image.imageinfo", 33);
-    }
-    return info->GetHorizontalResolution();
-}
-
 uint8_t Clamp(int v) { return static_cast<uint8_t>(std::min(255, std::max(0, v))); }
 
 // out = clamp(a + sign·b + bias), sixteen values a step in 16-bit lanes, the pack saturating to 0 ... 255.
@@ -89,29 +81,6 @@ template <class F> LObj::CPtr<IImage> Combine(const IImage* a, const IImage* b, 
 }
 
 } // namespace
-
-LObj::CPtr<IImage> PadImageToPyramidSize(int width, int height, int levels, const IImage* image)
-{
-    if (((width >> levels) << levels) == width && ((height >> levels) << levels) == height) {
-        return LObj::CPtr<IImage>(const_cast<IImage*>(image));
-    }
-    const int paddedWidth = ((width - 1 + (1 << levels)) >> levels) << levels;
-    const int paddedHeight = ((height - 1 + (1 << levels)) >> levels) << levels;
-    const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
-    LObj::CPtr<IImage> padded = NewLevel(info.Ptr(), paddedWidth, paddedHeight, Resolution(info.Ptr()));
-    const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
-    CRows out(padded.Ptr());
-    for (int y = 0; y < paddedHeight; ++y) {
-        const int source = std::min(y, height - 1);
-        const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(source));
-        uint8_t* target = out[y];
-        std::copy(row, row + width, target);
-        std::fill(target + width, target + paddedWidth, row[width - 1]);
-        reader->ReleaseLine(source);
-        out.Release(y);
-    }
-    return padded;
-}
 
 CLaplacianPyramid::CLaplacianPyramid(const IImage* image, int levels)
 {
@@ -226,7 +195,7 @@ LObj::CPtr<IImage> CLaplacianPyramid::Reduce(const IImage* image)
     if (h % 2 != 0) {
         LObj::GenerateInternalError("laplacianpyramid", 335);
     }
-    const int resolution = Resolution(info.Ptr()) / 2;
+    const int resolution = GetResolution(info.Ptr()) / 2;
     LObj::CPtr<IImage> rows = NewLevel(info.Ptr(), w / 2, h, resolution);
     {
         const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(image);
@@ -286,7 +255,7 @@ LObj::CPtr<IImage> CLaplacianPyramid::Expand(const IImage* image)
     const LObj::CPtr<IImageInfo> info = CheckedPointer(image)->GetImageInfo();
     const int w = info->GetWidth();
     const int h = info->GetHeight();
-    const int resolution = Resolution(info.Ptr()) * 2;
+    const int resolution = GetResolution(info.Ptr()) * 2;
     LObj::CPtr<IImage> columns = NewLevel(info.Ptr(), w, 2 * h, resolution);
     {
         if (h < 2) {
@@ -456,7 +425,7 @@ LObj::CPtr<IImage> CLaplacianPyramid::Collapse()
     if (info->GetWidth() == width && info->GetHeight() == height) {
         return current;
     }
-    LObj::CPtr<IImage> cropped = NewLevel(info.Ptr(), width, height, Resolution(info.Ptr()));
+    LObj::CPtr<IImage> cropped = NewLevel(info.Ptr(), width, height, GetResolution(info.Ptr()));
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(current.Ptr());
     CRows out(cropped.Ptr());
     for (int y = 0; y < height; ++y) {

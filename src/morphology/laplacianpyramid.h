@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <vector>
 #include "tesselapi.h"
+#include "toolset/padimagetopyramidsize.h"
 
 namespace Image {
-
-// The image itself when both sides are multiples of 2^levels, else a copy enlarged to the next multiples, the
-// last column and row repeated.
-LObj::CPtr<IImage> PadImageToPyramidSize(int width, int height, int levels, const IImage* image);
 
 class CLaplacianPyramid {
 public:

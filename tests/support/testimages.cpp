@@ -240,6 +240,18 @@ CPixels MakePixels(int colority, int width, int height, uint8_t fill)
     return pixels;
 }
 
+CPlane PlaneOf(const Image::IImage* image)
+{
+    const CPixels p = ReadPixels(image);
+    CPlane plane(p.Height, std::vector<int>(p.Width));
+    for (int y = 0; y < p.Height; ++y) {
+        for (int x = 0; x < p.Width; ++x) {
+            plane[y][x] = p.At(x, y);
+        }
+    }
+    return plane;
+}
+
 namespace {
 
 // Row y of the image, through the reader object, into the pixel array.

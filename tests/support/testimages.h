@@ -61,6 +61,9 @@ CPixels ReadPixelsInOrder(const Image::IImage* image, const std::vector<int>& ro
 CPixels MakePixels(int colority, int width, int height, uint8_t fill = 0);
 CPixels PixelsFromArt(const CArt& art); // bitonal
 CArt ArtFromPixels(const CPixels& pixels); // bitonal: '#' and '.'; gray and RGB: ink in ".:+#" quarters
+// A gray image as rows of ints ([y][x]), for references that compute in whole numbers.
+typedef std::vector<std::vector<int>> CPlane;
+CPlane PlaneOf(const Image::IImage* image);
 // A writable image holding the pixels (resolution 300).
 LObj::CPtr<Image::IImage> ImageFromPixels(const CPixels& pixels);
 

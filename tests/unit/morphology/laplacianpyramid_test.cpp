@@ -12,20 +12,6 @@ using namespace TestSupport;
 
 namespace {
 
-typedef std::vector<std::vector<int>> CPlane; // [y][x]
-
-CPlane PlaneOf(const Image::IImage* image)
-{
-    const CPixels p = ReadPixels(image);
-    CPlane plane(p.Height, std::vector<int>(p.Width));
-    for (int y = 0; y < p.Height; ++y) {
-        for (int x = 0; x < p.Width; ++x) {
-            plane[y][x] = p.At(x, y);
-        }
-    }
-    return plane;
-}
-
 // The reference: the Part's tables, one offset drawn per line.
 struct CReference {
     std::vector<int> table;
