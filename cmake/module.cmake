@@ -17,7 +17,7 @@ target_include_directories(tessel_core PUBLIC
   ${CMAKE_SOURCE_DIR}/libraries
   ${CMAKE_SOURCE_DIR}/trellis
   ${CMAKE_SOURCE_DIR})
-target_link_libraries(tessel_core PUBLIC loamobj gesso_headers ipp crt)
+target_link_libraries(tessel_core PUBLIC loamobj gesso_headers ipp crt lml)
 
 add_library(tessel SHARED $<TARGET_OBJECTS:tessel_core> ${TESSEL_FRAME_SOURCES})
 target_link_libraries(tessel PRIVATE tessel_core)

@@ -6,6 +6,7 @@
 #include "toolset/moduleconstants.h"
 #include "moduleinstance.h"
 #include "page/dewarpmatrices.h"
+#include "page/tesselpatternsmanager.h"
 
 // The registry: one line per registered class, in registration order.
 //   ROW(name, class)            a class that exists: registered at load, withdrawn at unload;
@@ -191,11 +192,12 @@
     ROW(L"Image.UnsharpMaskFilter", CUnsharpMaskFilter, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.UnsharpMaskParams", CUnsharpMaskParams) \
-    PENDING(L"Image.Private.RQSImagePatchClassifier") \
-    PENDING(L"Image.Private.RQSPatchFeaturesCalculator") \
-    PENDING(L"Image.TesselPatternsManager") \
-    PENDING(L"Image.RQSPreprocessingTransformerClass") \
-    PENDING(L"Image.Private.RQSPreprocessor") \
+    ROW(L"Image.Private.RQSImagePatchClassifier", CRQSImagePatchClassifier) \
+    ROW(L"Image.Private.RQSPatchFeaturesCalculator", CRQSPatchFeaturesCalculator) \
+    ROW(L"Image.TesselPatternsManager", CTesselPatternsManager) \
+    ROW(L"Image.RQSPreprocessingTransformerClass", CRQSPreprocessingTransformer, \
+        "Bitonal and RGB become gray at the same size; gray is returned as it is.") \
+    ROW(L"Image.Private.RQSPreprocessor", CRQSPreprocessor) \
     PENDING(L"Image.WatermarkRetrievalTransformer") \
     PENDING(L"Image.PorousWatermarkRetrievalTransformerClass") \
     ROW(L"Image.ZeroCrossEdgeDetector", CZeroCrossEdgeDetector, \
@@ -369,6 +371,9 @@ TESSEL_REGISTRY_ROWS(TESSEL_REGISTER_ROW, TESSEL_REGISTER_PENDING)
 
 // The dewarping model's constant matrices, built at load among the registrations' statics.
 const Image::CDewarpMatrices dewarpMatrices;
+// The model cache's one manager and its lock: the lock initialised here at load; at unload the manager released
+// first, the lock deleted after.
+Image::CPatternsManagerHolder patternsManagerHolder;
 
 CResourceModule resourceModule;
 CFrameworkVersionCheck frameworkVersionCheck;
@@ -395,5 +400,6 @@ const LObj::rational& Rational1Over10000() { return oneOver10000; }
 const LObj::CError& ErrImageSizeOfImageTooBig() { return errSizeOfImageTooBig; }
 const LObj::CError& ErrImageMathLaSingularMatrix() { return errMathLaSingularMatrix; }
 const CDewarpMatrices& DewarpMatrices() { return dewarpMatrices; }
+CPatternsManagerHolder& PatternsManagerHolder() { return patternsManagerHolder; }
 
 } // namespace Image

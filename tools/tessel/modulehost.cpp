@@ -1,5 +1,6 @@
 // Loading the image core and the module beside the host.
 #include "modulehost.h"
+#include <dlfcn.h>
 #include <algorithm>
 #include <loamobj/test_hooks.h>
 
@@ -26,12 +27,17 @@ HINSTANCE Load(const LObj::CUnicodeString& path)
 CModuleHost::CModuleHost()
 {
     const LObj::CUnicodeString folder = HostFolder();
-    // The image core first, so that the names the module adds can be told from its own.
+    // The image core and the machine-learning library first, so that the names the module adds can be told from
+    // theirs.
     imageCore = Load(folder + L"libgesso.so");
+    machineLearning = dlopen((folder + L"libloamml.so").ToUtf8().c_str(), RTLD_NOW | RTLD_GLOBAL);
     const std::vector<LObj::CUnicodeString> before = LObj::Test::GetRegisteredNames();
     try {
         module = Load(folder + L"libtessel.so");
     } catch (...) {
+        if (machineLearning != nullptr) {
+            dlclose(machineLearning);
+        }
         LObj::UnloadModule(imageCore);
         throw;
     }
@@ -45,6 +51,9 @@ CModuleHost::CModuleHost()
 CModuleHost::~CModuleHost()
 {
     LObj::UnloadModule(module);
+    if (machineLearning != nullptr) {
+        dlclose(machineLearning);
+    }
     LObj::UnloadModule(imageCore);
 }
 

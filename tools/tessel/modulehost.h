@@ -21,6 +21,7 @@ public:
 
 private:
     HINSTANCE imageCore = nullptr;
+    void* machineLearning = nullptr; // a plain library, not a framework module
     HINSTANCE module = nullptr;
     std::vector<LObj::CUnicodeString> moduleNames;
 };

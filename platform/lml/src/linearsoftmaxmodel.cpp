@@ -98,8 +98,8 @@ public:
         int32_t f = 0;
         archive.Read(&k, 4);
         archive.Read(&f, 4);
-        // The shape's limits bound what is allocated (8 MiB at most); a short stream then raises ERR_BAD_ARCHIVE.
-        if (!ValidShape(k, f)) {
+        // The shape's limits bound what is allocated (8 MiB at most), and the stream must hold it all.
+        if (!ValidShape(k, f) || archive.RemainingBytes() < (int64_t{ k } * f + k) * int64_t{ sizeof(double) }) {
             LObj::GenerateCheck(LObj::ERR_BAD_ARCHIVE, archive.UnicodeName(), L"", L"");
             return;
         }

@@ -13,10 +13,11 @@ namespace LML {
 namespace {
 
 std::mutex cachesLock;
+// Never destroyed: a cache that a module's static object holds may outlive this library's own statics at exit.
 std::set<CModelDataCache*>& Caches()
 {
-    static std::set<CModelDataCache*> caches;
-    return caches;
+    static std::set<CModelDataCache*>* const caches = new std::set<CModelDataCache*>;
+    return *caches;
 }
 std::atomic<int> loadDelay { 0 };
 
@@ -142,6 +143,16 @@ namespace Test {
 int GetLoadCount(const CModelDataCache& cache, const LObj::CUnicodeString& name)
 {
     return CCacheAccess::LoadCount(cache, name);
+}
+
+int GetLoadCount(const LObj::CUnicodeString& name)
+{
+    std::lock_guard<std::mutex> guard(cachesLock);
+    int count = 0;
+    for (const CModelDataCache* cache : Caches()) {
+        count += CCacheAccess::LoadCount(*cache, name);
+    }
+    return count;
 }
 
 void ClearAllCaches()

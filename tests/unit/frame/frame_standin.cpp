@@ -1,6 +1,7 @@
 // The unit program links the module's routines without its static part; these stand in for the
 // constants that the static part builds at load, under the same names.
 #include "page/dewarpmatrices.h"
+#include "page/tesselpatternsmanager.h"
 #include "toolset/moduleconstants.h"
 
 namespace Image {
@@ -39,6 +40,12 @@ const CDewarpMatrices& DewarpMatrices()
 {
     static const CDewarpMatrices matrices;
     return matrices;
+}
+
+CPatternsManagerHolder& PatternsManagerHolder()
+{
+    static CPatternsManagerHolder holder;
+    return holder;
 }
 
 } // namespace Image

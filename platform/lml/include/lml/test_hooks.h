@@ -6,6 +6,8 @@ namespace LML {
 namespace Test {
 
 LML_API int GetLoadCount(const CModelDataCache& cache, const LObj::CUnicodeString& name);
+// The loads of the name summed over every live cache of the process (for caches a test cannot name).
+LML_API int GetLoadCount(const LObj::CUnicodeString& name);
 // Empties every live cache of the process.
 LML_API void ClearAllCaches();
 // Each load waits this long before it reads the file.

@@ -72,6 +72,8 @@ public:
     // Raw bytes; reading past the end raises ERR_BAD_ARCHIVE with the archive's name.
     void Write(const void* data, int bytes);
     void Read(void* data, int bytes);
+    // What a loading archive has left to read, so that a reader can refuse a count before allocating for it.
+    int64_t RemainingBytes();
 
     // One byte for 0..254, else 0xFF and a little-endian int32.
     void WriteSmallValue(int value);
@@ -117,7 +119,6 @@ private:
     // x86-64 is little-endian, so the in-memory bytes are the archive bytes.
     template <class T> CArchive& Put(const T& v) { Write(&v, sizeof(T)); return *this; }
     template <class T> CArchive& Get(T& v) { Read(&v, sizeof(T)); return *this; }
-    int64_t RemainingBytes();
     void ReportBadArchive();
 
     CBaseFile& file;
