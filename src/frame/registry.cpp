@@ -198,8 +198,10 @@
     ROW(L"Image.RQSPreprocessingTransformerClass", CRQSPreprocessingTransformer, \
         "Bitonal and RGB become gray at the same size; gray is returned as it is.") \
     ROW(L"Image.Private.RQSPreprocessor", CRQSPreprocessor) \
-    PENDING(L"Image.WatermarkRetrievalTransformer") \
-    PENDING(L"Image.PorousWatermarkRetrievalTransformerClass") \
+    ROW(L"Image.WatermarkRetrievalTransformer", CWatermarkRetrievalImageTransformer, \
+        "Bitonal keeps its colority at a size the parameters set; gray and RGB become bitonal at a size the parameters set.") \
+    ROW(L"Image.PorousWatermarkRetrievalTransformerClass", CPorousWatermarkRetrievalImageTransformer, \
+        "Bitonal keeps its colority at a size the parameters set; gray and RGB become bitonal at a size the parameters set.") \
     ROW(L"Image.ZeroCrossEdgeDetector", CZeroCrossEdgeDetector, \
         "Gray becomes bitonal at the same size; bitonal and RGB are refused.") \
     ROW(L"Image.ZeroCrossEdgeDetectorParams", CZeroCrossEdgeDetectorParams) \
