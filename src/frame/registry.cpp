@@ -83,10 +83,11 @@
     ROW(L"Image.DitheringBinarizationParams", CDitheringBinarizationParams) \
     ROW(L"Image.DitheringBinarizer", CDitheringBinarizer, \
         "Bitonal is returned as it is; gray and RGB become bitonal at the same size.") \
-    PENDING(L"Image.DoublePageSplit") \
+    ROW(L"Image.DoublePageSplit", CDoublePageSplit) \
     ROW(L"Image.DoublePageSplitParamsClass", CDoublePageSplitParams) \
     ROW(L"Image.DoublePageSplitResult", CDoublePageSplitResult) \
-    PENDING(L"Image.DoublePageSplitTestTransformer") \
+    ROW(L"Image.DoublePageSplitTestTransformer", CDoublePageSplitTestTransformer, \
+        "Bitonal and gray are returned as they are; RGB becomes gray at a size the parameters set.") \
     ROW(L"Image.DownscaleTwiceWithSmoothingTransformer", CDownscaleTwiceWithSmoothingTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at half the size.") \
     ROW(L"Image.DewarpTransformer", CDewarpTransformer, "Bitonal, gray and RGB are returned as they are.") \

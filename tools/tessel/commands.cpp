@@ -7,6 +7,7 @@
 #include <gesso/gesso.h>
 #include "fieldtable.h"
 #include "help.h"
+#include "idoublepagesplit.h"
 #include "names.h"
 
 namespace Host {
@@ -254,6 +255,42 @@ void RunTransformer(const CRunRequest& request)
         }
         throw CHostError(fields + " refused: " + error.what());
     }
+}
+
+void SplitPages(const CRunRequest& request)
+{
+    const LObj::CUnicodeString className(L"Image.DoublePageSplitParamsClass");
+    const LObj::CPtr<LObj::IObject> params = CreateNamedObject<LObj::IObject>(className, "an object");
+    for (const auto& assignment : request.Fields) {
+        SetField(FindParamsClass(className), className, params.Ptr(), assignment.first, assignment.first,
+            assignment.second);
+    }
+    const LObj::CPtr<Image::IImage> image = LoadImageFile(request.Input);
+    LObj::CPtr<Image::IDoublePageSplitResult> result;
+    CreateNamedObject<Image::IDoublePageSplit>(L"Image.DoublePageSplit", "the double-page split")
+        ->Detect(result, image.Ptr(), params.Ptr());
+    LObj::CArray<Trellis::Geometry::CFQuadrangle> pages;
+    result->GetPages(pages);
+    LObj::CArray<LObj::CRect> rects;
+    result->GetPageRects(rects);
+    std::printf("Angle: %.6f\n", result->GetAngle());
+    std::printf("LeftPageWidth: %d\n", result->GetLeftPageWidth());
+    const char* pageNames[] = { "LeftPage", "RightPage" };
+    for (int p = 0; p < 2; ++p) {
+        std::printf("%s:", pageNames[p]);
+        for (int i = 0; i < pages[p].Size(); ++i) {
+            std::printf(" %.2f,%.2f", pages[p][i].x, pages[p][i].y);
+        }
+        std::printf("\n");
+    }
+    const char* rectNames[] = { "LeftPageRect", "RightPageRect" };
+    for (int r = 0; r < 2; ++r) {
+        std::printf("%s: %d,%d,%d,%d\n", rectNames[r], rects[r].left, rects[r].top, rects[r].right, rects[r].bottom);
+    }
+    std::printf("SplitTopX: %d\n", result->GetSplitTopX());
+    std::printf("SplitBottomX: %d\n", result->GetSplitBottomX());
+    std::printf("Score: %d\n", result->GetScore());
+    std::printf("Orientation: %d\n", result->GetOrientation());
 }
 
 } // namespace Host

@@ -1,4 +1,5 @@
-// The host's commands: list the module's names, describe an image file, run a transformer on one (help: help.h).
+// The host's commands: list the module's names, describe an image file, run a transformer on one, split a
+// double-page scan (help: help.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -22,5 +23,8 @@ LObj::CPtr<Image::IImage> LoadImageFile(const std::string& path);
 void ListNames(const CModuleHost& host, bool namesOnly);
 void DescribeImage(const std::string& path);
 void RunTransformer(const CRunRequest& request);
+// The double-page split of the input with the request's fields set on "Image.DoublePageSplitParamsClass", printed
+// a field of the result a line.
+void SplitPages(const CRunRequest& request);
 
 } // namespace Host

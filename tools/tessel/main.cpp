@@ -17,6 +17,7 @@ const char usage[] =
     "usage: tessel list [--names]\n"
     "       tessel info IN\n"
     "       tessel run NAME [--params CLASS] [--set FIELD=VALUE]... [--meta KEY=INTEGER]... IN OUT\n"
+    "       tessel split [--set FIELD=VALUE]... IN\n"
     "       tessel help [NAME]\n";
 
 // One line whatever the text: a library's message over several lines is joined with spaces.
@@ -93,6 +94,40 @@ bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, 
     return true;
 }
 
+// Reads the arguments of "split": fields and one input.
+bool ParseSplit(const std::vector<std::string>& args, Host::CRunRequest& request, std::string& message)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--set") {
+            if (i + 1 == args.size()) {
+                message = "--set needs a value";
+                return false;
+            }
+            const std::string& value = args[++i];
+            const size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                message = "--set takes FIELD=VALUE, not \"" + value + "\"";
+                return false;
+            }
+            request.Fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            message = "unknown option \"" + arg + "\"";
+            return false;
+        } else if (!request.Input.empty()) {
+            message = "split takes one IN";
+            return false;
+        } else {
+            request.Input = arg;
+        }
+    }
+    if (request.Input.empty()) {
+        message = "split takes IN";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +163,11 @@ int main(int argc, char** argv)
         if (!ParseRun(rest, request, message)) {
             return Usage(message);
         }
+    } else if (command == "split") {
+        std::string message;
+        if (!ParseSplit(rest, request, message)) {
+            return Usage(message);
+        }
     } else {
         return Usage("unknown command \"" + command + "\"");
     }
@@ -142,6 +182,8 @@ int main(int argc, char** argv)
             std::fputs(Host::NameHelp(rest[0]).c_str(), stdout);
         } else if (command == "info") {
             Host::DescribeImage(rest[0]);
+        } else if (command == "split") {
+            Host::SplitPages(request);
         } else {
             Host::RunTransformer(request);
         }
