@@ -62,7 +62,7 @@ void CDoublePageSplit::Detect(LObj::CPtr<IDoublePageSplitResult>& result, const 
     const LObj::IObject* params)
 {
     if (image == nullptr) {
-        LObj::GenerateInternalError("doublepagesplit", 69);
+        LObj::GenerateInternalError("doublepagesplit", 65);
         return;
     }
     if (image->GetColority() != C_Gray && image->GetColority() != C_RGB) {

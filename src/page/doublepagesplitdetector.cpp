@@ -140,7 +140,7 @@ LObj::CPtr<IImage> EnhanceContrast(const IImage* gray, int sigma, int amount, in
 {
     const LObj::CPtr<IImage> smooth = ApplyGaussSmoothing(gray, static_cast<double>(sigma));
     const CContrastEnhancement enhancement(amount, offset);
-    return CombineGrayImages<1>(gray, { smooth.Ptr() }, kFile, 151,
+    return CombineGrayImages<1>(gray, { smooth.Ptr() }, kFile, 143,
         [&enhancement](uint8_t* row, const std::array<const uint8_t*, 1>& in, int n) {
             enhancement.ApplyRow(row, in[0], row, n);
         });
@@ -163,7 +163,7 @@ CHoughPeak RunFirstPass(const IImage* binarized, const CDetectionSize& size, LOb
     morphology->SetDirection(2);
     LObj::CPtr<IImage> t2;
     ApplyGrayMorphology(t2, t1.Ptr(), morphology.Ptr());
-    const LObj::CPtr<IImage> combined = CombineGrayImages<1>(t2.Ptr(), { t1.Ptr() }, kFile, 172,
+    const LObj::CPtr<IImage> combined = CombineGrayImages<1>(t2.Ptr(), { t1.Ptr() }, kFile, 166,
         [](uint8_t* row, const std::array<const uint8_t*, 1>& in, int n) {
             for (int x = 0; x < n; ++x) {
                 row[x] = Clamp255((2 * row[x] - in[0][x]) / 2);
@@ -196,7 +196,7 @@ CHoughPeak RunSecondPass(const IImage* enhanced, const IImage* binarized, int wi
     ApplyStretchToSize(s2, ApplyColorityConversionToGray(spread.Ptr(), nullptr).Ptr(), reduced, kStretchResolution,
         kStretchResolution, 0, nullptr);
     const LObj::CPtr<IImage> inverted = ApplyInversion(gradient.Ptr(), nullptr);
-    const LObj::CPtr<IImage> q = CombineGrayImages<1>(inverted.Ptr(), { s2.Ptr() }, kFile, 203,
+    const LObj::CPtr<IImage> q = CombineGrayImages<1>(inverted.Ptr(), { s2.Ptr() }, kFile, 199,
         [](uint8_t* row, const std::array<const uint8_t*, 1>& in, int n) {
             for (int x = 0; x < n; ++x) {
                 row[x] = static_cast<uint8_t>(std::min(row[x] + in[0][x] / 5, 255));
@@ -205,7 +205,7 @@ CHoughPeak RunSecondPass(const IImage* enhanced, const IImage* binarized, int wi
     const LObj::CPtr<IImage> c = ApplyInversion(q.Ptr(), nullptr);
     const LObj::CPtr<IImage> blur = ApplyGaussSmoothing(s2.Ptr(), 8.0);
     // The first pass's image P, the edges c and the reduced page s1 against the blurred ink spread.
-    const LObj::CPtr<IImage> e = CombineGrayImages<3>(blur.Ptr(), { c.Ptr(), work.Ptr(), s1.Ptr() }, kFile, 214,
+    const LObj::CPtr<IImage> e = CombineGrayImages<3>(blur.Ptr(), { c.Ptr(), work.Ptr(), s1.Ptr() }, kFile, 208,
         [](uint8_t* row, const std::array<const uint8_t*, 3>& in, int n) {
             for (int x = 0; x < n; ++x) {
                 row[x] = Clamp255(2 * (191 - in[1][x]) - in[0][x] - in[2][x] + row[x]);
@@ -220,16 +220,16 @@ CHoughPeak RunSecondPass(const IImage* enhanced, const IImage* binarized, int wi
 CDoublePageSplitDetector::CDoublePageSplitDetector(const IImage* image, const IDoublePageSplitParams* params)
 {
     if (image == nullptr) {
-        LObj::GenerateInternalError(kFile, 229);
+        LObj::GenerateInternalError(kFile, 223);
         return;
     }
-    const bool detect = params->GetDetectOrientation();
+    const bool detect = CheckedPointer(params)->GetDetectOrientation();
     {
         // An orientation the detection would use must be one it knows; a tall page is turned whatever it says.
         const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
         if (!detect && static_cast<unsigned>(params->GetOrientation()) > 2
             && info->GetHeight() < 2 * static_cast<int64_t>(info->GetWidth())) {
-            LObj::GenerateInternalError(kFile, 237);
+            LObj::GenerateInternalError(kFile, 232);
             return;
         }
     }
@@ -237,7 +237,7 @@ CDoublePageSplitDetector::CDoublePageSplitDetector(const IImage* image, const ID
     const LObj::CPtr<IImage> enhanced = EnhanceContrast(gray.Ptr(), params->GetEnhancementSigma(),
         params->GetEnhancementAmount(), params->GetEnhancementOffset());
     if (enhanced->GetColority() != C_Gray) {
-        LObj::GenerateInternalError(kFile, 245);
+        LObj::GenerateInternalError(kFile, 240);
         return;
     }
     {
@@ -247,7 +247,11 @@ CDoublePageSplitDetector::CDoublePageSplitDetector(const IImage* image, const ID
     }
     LObj::CPtr<IImage> binarized;
     ApplyFastBinarizer(binarized, enhanced.Ptr());
-    if (detect) {
+    // A page at least twice as high as wide is turned whatever the estimate would say: it is not made, nor its
+    // trial passes, which a frame that narrow may not take.
+    const bool tall = height >= 2 * static_cast<int64_t>(width);
+    const bool estimate = detect && !tall;
+    if (estimate) {
         orientation = EstimateOrientation(binarized.Ptr());
         if (orientation < 0) {
             return;
@@ -258,13 +262,14 @@ CDoublePageSplitDetector::CDoublePageSplitDetector(const IImage* image, const ID
     if (orientation == 0) {
         orientation = width < height ? 2 : 1;
     }
-    if (height >= 2 * static_cast<int64_t>(width)) {
+    if (tall) {
         orientation = 2;
     }
     if (orientation == 2) {
         std::swap(width, height);
         RotateByMinus90(enhancedImage, enhanced.Ptr());
-        if (!detect) {
+        // The estimate has turned it already.
+        if (!estimate) {
             RotateByMinus90(binarizedImage, binarized.Ptr());
         }
     } else {

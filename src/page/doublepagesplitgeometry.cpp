@@ -53,7 +53,7 @@ CFPoint Meet(const CLine& l1, const CLine& l2)
     double y = l1.c * l2.a - l1.a * l2.c;
     double w = l1.a * l2.b - l2.a * l1.b;
     if (!(std::fabs(w) > 1e-15)) {
-        LObj::GenerateInternalError(kFile, 58);
+        LObj::GenerateInternalError(kFile, 56);
         return CFPoint();
     }
     if (w < 0) {
@@ -128,7 +128,7 @@ LObj::CPtr<IImage> CalculatePageEdgeContrast(const IImage* stretched, LObj::CPtr
     ApplySigmaFilter(filtered, hough.Ptr(), sigma.Ptr());
     const LObj::CPtr<IImage> inverted = ApplyInversion(filtered.Ptr(), nullptr);
     const LObj::CPtr<IImage> blur = ApplyGaussSmoothing(inverted.Ptr(), 5.0);
-    return CombineGrayImages<1>(inverted.Ptr(), { blur.Ptr() }, kFile, 139,
+    return CombineGrayImages<1>(inverted.Ptr(), { blur.Ptr() }, kFile, 131,
         [](uint8_t* row, const std::array<const uint8_t*, 1>& in, int n) {
             for (int x = 0; x < n; ++x) {
                 row[x] = static_cast<uint8_t>(std::min(4 * std::abs(row[x] - in[0][x]), 255));
@@ -293,7 +293,7 @@ void CDoublePageSplitDetector::CalculatePageGeometry(LObj::CPtr<IImage>& diagnos
     int rightDrifts[2], int& splitX, CFQuadrangle& leftPage, CFQuadrangle& rightPage)
 {
     if (leftPage.Size() != 4 || rightPage.Size() != 4) {
-        LObj::GenerateInternalError(kFile, 285);
+        LObj::GenerateInternalError(kFile, 296);
         return;
     }
     {
@@ -305,7 +305,7 @@ void CDoublePageSplitDetector::CalculatePageGeometry(LObj::CPtr<IImage>& diagnos
     {
         const LObj::CPtr<IImageInfo> info = CheckedPointer(stretchedImage.Ptr())->GetImageInfo();
         if (!size.Valid || info->GetWidth() != size.Width || info->GetHeight() != size.Height) {
-            LObj::GenerateInternalError(kFile, 297);
+            LObj::GenerateInternalError(kFile, 308);
             return;
         }
     }

@@ -16,7 +16,7 @@ void CDoublePageSplitTestTransformer::Transform(LObj::CPtr<IImage>& result, cons
     const LObj::IObject* params, ICompoundCoordinatesConverter* converters)
 {
     if (image == nullptr) {
-        LObj::GenerateInternalError("doublepagesplittesttransformer", 20);
+        LObj::GenerateInternalError("doublepagesplittesttransformer", 19);
         return;
     }
     if (image->GetColority() != C_RGB) {

@@ -45,6 +45,18 @@ int Usage(const std::string& text)
     return 2;
 }
 
+// The FIELD=VALUE of a --set; false with a message when it is not of that form.
+bool AddField(const std::string& value, Host::CRunRequest& request, std::string& message)
+{
+    const size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        message = "--set takes FIELD=VALUE, not \"" + value + "\"";
+        return false;
+    }
+    request.Fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    return true;
+}
+
 // Reads the arguments of "run"; false with a message when they do not fit.
 bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, std::string& message)
 {
@@ -72,11 +84,9 @@ bool ParseRun(const std::vector<std::string>& args, Host::CRunRequest& request, 
                 request.Metadata.emplace_back(value.substr(0, equals), number);
                 continue;
             }
-            if (equals == std::string::npos || equals == 0) {
-                message = "--set takes FIELD=VALUE, not \"" + value + "\"";
+            if (!AddField(value, request, message)) {
                 return false;
             }
-            request.Fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             message = "unknown option \"" + arg + "\"";
             return false;
@@ -104,13 +114,9 @@ bool ParseSplit(const std::vector<std::string>& args, Host::CRunRequest& request
                 message = "--set needs a value";
                 return false;
             }
-            const std::string& value = args[++i];
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                message = "--set takes FIELD=VALUE, not \"" + value + "\"";
+            if (!AddField(args[++i], request, message)) {
                 return false;
             }
-            request.Fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             message = "unknown option \"" + arg + "\"";
             return false;

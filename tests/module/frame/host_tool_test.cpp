@@ -12,7 +12,9 @@
 #include <sstream>
 #include <loamobj/test_hooks.h>
 #include "frame_support.h"
+#include "idoublepagesplit.h"
 #include "registryrows.h"
+#include "support/spreadpages.h"
 #include "support/testsupport.h"
 
 using namespace FrameTest;
@@ -187,7 +189,8 @@ TEST_F(HostTool, HelpTellsTheCommandsAndEachNamesFacts)
         const CRun run = Tessel(arguments);
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
-        for (const char* part : { "tessel list", "tessel info IN", "tessel run NAME", "tessel help [NAME]", "--set FIELD=VALUE",
+        for (const char* part : { "tessel list", "tessel info IN", "tessel run NAME", "tessel split [--set FIELD=VALUE]... IN",
+                 "tessel help [NAME]", "--set FIELD=VALUE",
                  "rationals 3/2", "colours #RRGGBB", "Exit status: 0 done; 1 refused", "2 wrong usage" }) {
             EXPECT_NE(run.Out.find(part), std::string::npos) << part;
         }
@@ -442,11 +445,78 @@ TEST_F(HostTool, BadCommandLinesShowTheUsage)
 {
     for (const char* arguments : { "", "frobnicate", "list extra", "list --names extra", "help a b", "--help extra", "info",
              "run Image.MainBinarizer onlyone",
-             "run --set Threshold Image.MainBinarizer a b", "run --bogus Image.MainBinarizer a b" }) {
+             "run --set Threshold Image.MainBinarizer a b", "run --bogus Image.MainBinarizer a b", "split",
+             "split a b", "split --set Orientation a", "split --set =1 a", "split --params X a" }) {
         SCOPED_TRACE(arguments);
         const CRun run = Tessel(arguments);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err.find("usage: tessel list"), std::string::npos) << run.Err;
+    }
+}
+
+TEST_F(HostTool, SplitPrintsTheResultAFieldALine)
+{
+    LoadTessel();
+    const ScanPages::CSpread spread = ScanPages::MakeSpread(1000, 700, 470, 1.0, 2);
+    std::vector<uint8_t> inks = spread.Ink;
+    const auto files = Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices");
+    const auto image = MakeGrayImage(spread.Width, spread.Height, inks);
+    files->SaveImage(image.Ptr(), LObj::CUnicodeString::FromUtf8(Path("spread.png")));
+    for (const bool detect : { true, false }) {
+        const CRun run = Tessel(std::string("split ") + (detect ? "" : "--set DetectOrientation=false --set Orientation=2 ")
+            + Path("spread.png"));
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Err, "");
+        // The same as the detection in this process, printed in the host's forms.
+        const auto params = Create<Image::IDoublePageSplitParams>(L"Image.DoublePageSplitParamsClass");
+        params->SetDetectOrientation(detect);
+        params->SetOrientation(2);
+        LObj::CPtr<Image::IDoublePageSplitResult> result;
+        Create<Image::IDoublePageSplit>(L"Image.DoublePageSplit")->Detect(result, image.Ptr(), params.Ptr());
+        LObj::CArray<Trellis::Geometry::CFQuadrangle> pages;
+        result->GetPages(pages);
+        LObj::CArray<LObj::CRect> rects;
+        result->GetPageRects(rects);
+        auto page = [&pages](int p) {
+            std::string text;
+            for (int i = 0; i < 4; ++i) {
+                char corner[64];
+                std::snprintf(corner, sizeof corner, " %.2f,%.2f", pages[p][i].x, pages[p][i].y);
+                text += corner;
+            }
+            return text;
+        };
+        auto rect = [&rects](int r) {
+            return std::to_string(rects[r].left) + "," + std::to_string(rects[r].top) + ","
+                + std::to_string(rects[r].right) + "," + std::to_string(rects[r].bottom);
+        };
+        char angle[64];
+        std::snprintf(angle, sizeof angle, "Angle: %.6f", result->GetAngle());
+        EXPECT_EQ(Lines(run.Out), (std::vector<std::string>{ angle,
+                                      "LeftPageWidth: " + std::to_string(result->GetLeftPageWidth()),
+                                      "LeftPage:" + page(0), "RightPage:" + page(1), "LeftPageRect: " + rect(0),
+                                      "RightPageRect: " + rect(1), "SplitTopX: " + std::to_string(result->GetSplitTopX()),
+                                      "SplitBottomX: " + std::to_string(result->GetSplitBottomX()),
+                                      "Score: " + std::to_string(result->GetScore()),
+                                      "Orientation: " + std::to_string(detect ? 1 : 2) }));
+    }
+    // A bitonal page is not analysed.
+    files->SaveImage(MakeRandomImage(Image::C_BW, 40, 30, 4).Ptr(), LObj::CUnicodeString::FromUtf8(Path("split.pbm")));
+    const CRun bitonal = Tessel("split " + Path("split.pbm"));
+    EXPECT_EQ(bitonal.Status, 0) << bitonal.Err;
+    EXPECT_EQ(Lines(bitonal.Out), (std::vector<std::string>{ "Angle: 180.000000", "LeftPageWidth: -1",
+                                      "LeftPage: 0.00,0.00 0.00,0.00 0.00,0.00 0.00,0.00",
+                                      "RightPage: 0.00,0.00 0.00,0.00 0.00,0.00 0.00,0.00", "LeftPageRect: 0,0,0,0",
+                                      "RightPageRect: 0,0,0,0", "SplitTopX: -1", "SplitBottomX: -1", "Score: 0",
+                                      "Orientation: 0" }));
+    // Refusals: a field the class lacks, a value of another form, an orientation the detection cannot use, a file
+    // that is not there.
+    for (const char* arguments : { "split --set Sigma=2 ", "split --set Orientation=x ",
+             "split --set DetectOrientation=false --set Orientation=5 ", "split /nonexistent/" }) {
+        const CRun run = Tessel(arguments + Path("spread.png"));
+        EXPECT_EQ(run.Status, 1) << arguments;
+        EXPECT_EQ(run.Out, "") << arguments;
+        EXPECT_EQ(Lines(run.Err).size(), 1u) << run.Err;
     }
 }

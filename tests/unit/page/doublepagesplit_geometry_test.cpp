@@ -217,5 +217,5 @@ TEST(DoublePageSplitGeometry, DegenerateAndParallelLines)
     // A left family line square to the split line never meets the lines square to it: tL = H^2 / (2 dx).
     const int flat[2] = { -16000, -16000 };
     EXPECT_INTERNAL_ERROR(Image::BuildPageQuadrangles(1000, 800, 480, 520, flat, vertical, left, right),
-        "doublepagesplitgeometry", 58);
+        "doublepagesplitgeometry", 56);
 }
