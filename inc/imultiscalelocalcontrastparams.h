@@ -1,5 +1,6 @@
-// Parameters of the multiscale local contrast ("Image.MultiscaleLocalContrastParams"), stored unchecked. The slot
-// order below differs from the archive order of the class.
+// Parameters of the multiscale local contrast ("Image.MultiscaleLocalContrastParams"), stored unchecked, and their
+// creator from three strength levels ("Image.MultiscaleLocalContrastParamsCreator"). The slot order below differs
+// from the archive order of the class.
 #pragma once
 #include "tesselapi.h"
 
@@ -29,6 +30,14 @@ public:
     virtual void SetNeutralChroma(int chroma) = 0;
     virtual bool GetColorBalance() const = 0;
     virtual void SetColorBalance(bool balance) = 0;
+};
+
+class TESSEL_API IMultiscaleLocalContrastParamsCreator : public virtual LObj::IObject {
+public:
+    // Levels 1 to 5: detail gain, tone amount and width from strength, level compression from compression,
+    // neutral chroma from neutral; the other fields at their defaults.
+    virtual LObj::CPtr<IMultiscaleLocalContrastParams> CreateParams(int strengthLevel, int compressionLevel,
+        int neutralLevel) = 0;
 };
 
 } // namespace Image

@@ -144,9 +144,10 @@
         "Bitonal keeps its colority at the same size; gray and RGB are returned as they are.") \
     ROW(L"Image.OrentationCorrectionClass", COrientationCorrector, \
         "Bitonal, gray and RGB are returned as they are.") \
-    PENDING(L"Image.MultiscaleLocalContrastTransformer") \
-    PENDING(L"Image.MultiscaleLocalContrastParams") \
-    PENDING(L"Image.MultiscaleLocalContrastParamsCreator") \
+    ROW(L"Image.MultiscaleLocalContrastTransformer", CMultiscaleLocalContrastTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.MultiscaleLocalContrastParams", CMultiscaleLocalContrastParams) \
+    ROW(L"Image.MultiscaleLocalContrastParamsCreator", CMultiscaleLocalContrastParamsCreator) \
     ROW(L"Image.PaintingParams", CPaintingParams) \
     ROW(L"Image.PaintingTransformer", CPaintingTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.PerspectiveFixer", CPerspectiveFixer) \

@@ -49,8 +49,9 @@ const std::map<std::wstring, int> heights = {
 };
 
 // Transformers that need larger images than the test's, by how many times (the sigma filter measures noise in
-// windows of 21 pixels).
-const std::map<std::wstring, int> scales = { { L"Image.SigmaFilter", 5 } };
+// windows of 21 pixels; multiscale local contrast returns sides below 33 as they are).
+const std::map<std::wstring, int> scales = { { L"Image.SigmaFilter", 5 },
+    { L"Image.MultiscaleLocalContrastTransformer", 4 } };
 
 // "{mask}" in a setting: a bitonal image file of the test images' size, written once.
 std::string Setting(const std::string& value)
