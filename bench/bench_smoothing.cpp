@@ -1,7 +1,11 @@
 // Gaussian smoothing (floating-point and integer) beside OpenCV's Gaussian blur and Leptonica's separable convolution with a
-// Gaussian kernel, at sigma 2 and 8 on the gray and RGB pages.
+// Gaussian kernel, at sigma 2 and 8 on the gray and RGB pages; and at sigma 2 beside OpenCV on a 1 MP crop of the page
+// and a 16 MP page tiled from it, where the cache holds the whole image, and where not even the last level does.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <tuple>
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
 #include "igausssmoothingparams.h"
@@ -84,8 +88,88 @@ bool AddCase(bool gray, double sigma, const wchar_t* transformer = FloatingName)
         .Check([=] { return Agreement(gray, sigma, transformer); }));
 }
 
+// A page of another size, cut and tiled from the A4 page, for us and for OpenCV; made once.
+struct CSizedPage {
+    LObj::CPtr<Image::IImage> Ours;
+    cv::Mat Mat;
+};
+
+CSizedPage MakeSizedPage(bool gray, int width, int height)
+{
+    CSizedPage page;
+    const auto services = Bench::Create<Image::IImageServices>(L"Image.ImageServices");
+    const cv::Mat& a4 = gray ? Bench::GrayMat() : Bench::RGBMat();
+    const int channels = gray ? 1 : 3;
+    page.Ours = gray ? services->CreateWritableGrayImage(width, height, 300) : services->CreateWritableRGBImage(width, height, 300);
+    page.Mat.create(height, width, gray ? CV_8UC1 : CV_8UC3);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = a4.ptr<uint8_t>(y % a4.rows);
+        uint8_t* to = page.Mat.ptr<uint8_t>(y);
+        for (int x = 0; x < width; ++x) {
+            std::copy_n(from + channels * (x % a4.cols), channels, to + channels * x);
+        }
+    }
+    // Our gray holds ink density where OpenCV's holds brightness.
+    const CBytes bytes = gray ? Bench::Inverted(Bench::Bytes(page.Mat)) : Bench::Bytes(page.Mat);
+    const LObj::CPtr<LObj::IObject> writer = page.Ours->GetWriter();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bytes.data() + static_cast<size_t>(y) * width * channels;
+        if (gray) {
+            auto* rows = dynamic_cast<Image::IGrayImageWriter*>(writer.Ptr());
+            std::copy_n(row, width, &rows->GetLineBuffer(y)->Value);
+            rows->ReleaseLine(y);
+        } else {
+            auto* rows = dynamic_cast<Image::IRGBImageWriter*>(writer.Ptr());
+            std::memcpy(rows->GetLineBuffer(y), row, static_cast<size_t>(width) * 3);
+            rows->ReleaseLine(y);
+        }
+    }
+    return page;
+}
+
+const CSizedPage& SizedPage(bool gray, int width, int height)
+{
+    static std::map<std::tuple<bool, int, int>, CSizedPage> pages;
+    const auto key = std::make_tuple(gray, width, height);
+    auto found = pages.find(key);
+    if (found == pages.end()) {
+        found = pages.emplace(key, MakeSizedPage(gray, width, height)).first;
+    }
+    return found->second;
+}
+
+// The bytes away from the sides: where the page is cut, the others mirror text that we repeat.
+CBytes Interior(const CBytes& bytes, int width, int height, int channels)
+{
+    const int margin = 16;
+    CBytes inner;
+    for (int y = margin; y < height - margin; ++y) {
+        const auto row = bytes.begin() + (static_cast<size_t>(y) * width + margin) * channels;
+        inner.insert(inner.end(), row, row + static_cast<size_t>(width - 2 * margin) * channels);
+    }
+    return inner;
+}
+
+bool AddSizedCase(bool gray, const char* size, int width, int height)
+{
+    const std::string name = std::string("gauss_sigma2_") + (gray ? "gray_" : "rgb_") + size;
+    return Bench::Add(Bench::CComparison(name)
+        .Requires(FloatingName)
+        .Ours([=] { Bench::ReadEveryRow(Smoothed(SizedPage(gray, width, height).Ours.Ptr(), 2).Ptr()); })
+        .Theirs("opencv", [=] { Blurred(SizedPage(gray, width, height).Mat, 2); })
+        .Check([=] {
+            const CSizedPage& page = SizedPage(gray, width, height);
+            const CBytes opencv = Bench::Bytes(Blurred(page.Mat, 2));
+            const CBytes ours = Bench::Bytes(Smoothed(page.Ours.Ptr(), 2).Ptr());
+            const int channels = gray ? 1 : 3;
+            return Bench::Differences(Interior(ours, width, height, channels),
+                Interior(gray ? Bench::Inverted(opencv) : opencv, width, height, channels), Tolerance);
+        }));
+}
+
 const bool registered[] = { AddCase(true, 2), AddCase(false, 2), AddCase(true, 8), AddCase(false, 8),
     AddCase(true, 2, IntegerName), AddCase(false, 2, IntegerName), AddCase(true, 8, IntegerName),
-    AddCase(false, 8, IntegerName) };
+    AddCase(false, 8, IntegerName), AddSizedCase(true, "1mp", 1224, 816), AddSizedCase(false, "1mp", 1224, 816),
+    AddSizedCase(true, "16mp", 4608, 3456), AddSizedCase(false, "16mp", 4608, 3456) };
 
 } // namespace

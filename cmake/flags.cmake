@@ -17,3 +17,14 @@ if(TESSEL_SANITIZE)
   add_compile_options(-fsanitize=${TESSEL_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TESSEL_SANITIZERS})
 endif()
+
+# The AVX2 roads, each in a file of its own named *avx2.cpp, are the only code built beyond the x86-64
+# baseline; the processor is asked at run time before any of it runs. No FMA: -ffp-contract=off holds and
+# -mavx2 alone brings no fused instructions.
+function(tessel_avx2_sources)
+  foreach(source ${ARGN})
+    if(source MATCHES "avx2\\.cpp$")
+      set_source_files_properties(${source} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS "-mavx2")
+    endif()
+  endforeach()
+endfunction()

@@ -9,6 +9,7 @@ set(TESSEL_FRAME_SOURCES
   ${CMAKE_SOURCE_DIR}/src/frame/modulehook.cpp
   ${CMAKE_SOURCE_DIR}/src/frame/registry.cpp)
 list(REMOVE_ITEM TESSEL_CORE_SOURCES ${TESSEL_FRAME_SOURCES})
+tessel_avx2_sources(${TESSEL_CORE_SOURCES})
 
 add_library(tessel_core OBJECT ${TESSEL_CORE_SOURCES})
 target_include_directories(tessel_core PUBLIC

@@ -8,6 +8,8 @@
 #include <utility>
 #include "toolset/objectmodel.h"
 #include "toolset/pixeltraits.h"
+#include "toolset/simdroad.h"
+#include "recursivegaussianavx2.h"
 #include "recursivegaussianbands.h"
 
 namespace Image {
@@ -26,16 +28,23 @@ CCoefficients<double> DoubleCoefficients(const CRecursiveGaussian& g)
     return { g.A0, g.A1, g.A2, g.A3, g.B1, g.B2, g.CausalGain, g.AnticausalGain };
 }
 
-// Line-sized working storage from the framework allocator (16-byte aligned), freed on any exit.
+// Line-sized working storage from the framework allocator, freed on any exit; aligned to 32 bytes for
+// the widest vectors.
 template <class T> class CWorkBuffer {
 public:
-    explicit CWorkBuffer(size_t count) : data(static_cast<T*>(LObj::doAlloc(count * sizeof(T)))) {}
-    ~CWorkBuffer() { LObj::doFree(data); }
+    explicit CWorkBuffer(size_t count) :
+        block(LObj::doAlloc(count * sizeof(T) + Alignment)),
+        data(reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(block) + Alignment - 1) & ~uintptr_t(Alignment - 1)))
+    {
+    }
+    ~CWorkBuffer() { LObj::doFree(block); }
     CWorkBuffer(const CWorkBuffer&) = delete;
     CWorkBuffer& operator=(const CWorkBuffer&) = delete;
     T* Get() const { return data; }
 
 private:
+    static constexpr size_t Alignment = 32;
+    void* block;
     T* data;
 };
 
@@ -49,38 +58,27 @@ template <class Writer> uint8_t* TargetLine(Writer* writer, int y)
     return reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
 }
 
-template <class Rows, int K>
-void SmoothBandGroup(const CVectorCoefficients& k, typename Rows::Writer* writer, int top, int width, __m128* xs,
-    __m128* ys)
-{
-    uint8_t* rows[4 * K];
-    for (int r = 0; r < 4 * K; ++r) {
-        rows[r] = TargetLine(writer, top + r);
-    }
-    SmoothBands<Rows::Channels, K>(k, rows, width, xs, ys);
-    for (int r = 0; r < 4 * K; ++r) {
-        writer->ReleaseLine(top + r);
-    }
-}
-
-// Bands taken together per group: enough independent chains to keep the arithmetic units busy.
+// Bands taken together per group on the SSE2 road: enough independent chains to keep the arithmetic
+// units busy. The AVX2 road puts two bands in a vector and groups RecursiveGaussianAvx2::BandsPerGroup.
 template <int Channels> struct CBandGrouping {
     static constexpr int Bands = Channels == 1 ? 4 : 1;
 };
 
 // The horizontal pass, run on each row as soon as the vertical passes have finished it (bottom up):
-// a band of four rows once its top row is done, a group of bands once its top band is.
+// a band of four rows once its top row is done, a group of bands once its top band is. On the AVX2 road
+// the bands left over from whole groups go in pairs, and a last odd one alone on the SSE2 road.
 template <class Rows> class CHorizontalPass {
 public:
     static constexpr int C = Rows::Channels;
     static constexpr int K = CBandGrouping<C>::Bands;
 
     CHorizontalPass(const CRecursiveGaussian& g, typename Rows::Writer* writer, int width, int height) :
-        writer(writer), width(width), vector(g.UseVectorPath != 0), dual(DoubleCoefficients(g)),
-        lanes(SingleCoefficients(g)), bands(vector ? height / 4 : 0), groupedBands(bands / K * K),
-        // One vector (four floats) per byte position and band.
-        inputs(vector ? static_cast<size_t>(width) * C * K * 4 : 0),
-        outputs(vector ? static_cast<size_t>(width) * C * K * 4 : 0), causal(static_cast<size_t>(width) + 4)
+        writer(writer), width(width), vector(g.UseVectorPath != 0), avx2(vector && Simd::UseAvx2()),
+        group(avx2 ? RecursiveGaussianAvx2::BandsPerGroup(C) : K), dual(DoubleCoefficients(g)),
+        single(SingleCoefficients(g)), lanes(single), bands(vector ? height / 4 : 0), groupedBands(bands / group * group),
+        // One float per byte position, band and row of the band.
+        inputs(vector ? static_cast<size_t>(width) * C * group * 4 : 0),
+        outputs(vector ? static_cast<size_t>(width) * C * group * 4 : 0), causal(static_cast<size_t>(width) + 4)
     {
     }
 
@@ -91,10 +89,14 @@ public:
             writer->ReleaseLine(y);
         } else if (y % 4 == 0) {
             const int band = y / 4;
-            if (band >= groupedBands) {
-                SmoothBandGroup<Rows, 1>(lanes, writer, y, width, Inputs(), Outputs());
-            } else if (band % K == 0) {
-                SmoothBandGroup<Rows, K>(lanes, writer, y, width, Inputs(), Outputs());
+            if (band < groupedBands) {
+                if (band % group == 0) {
+                    SmoothGroup(y, group);
+                }
+            } else if (!avx2) {
+                SmoothGroup(y, 1);
+            } else if ((band - groupedBands) % 2 == 0) {
+                SmoothGroup(y, band + 1 < bands ? 2 : 1);
             }
         }
     }
@@ -103,7 +105,10 @@ private:
     typename Rows::Writer* writer;
     const int width;
     const bool vector;
+    const bool avx2;
+    const int group;
     const CCoefficients<double> dual;
+    const CCoefficients<float> single;
     const CVectorCoefficients lanes;
     const int bands;
     const int groupedBands;
@@ -111,8 +116,25 @@ private:
     CWorkBuffer<float> outputs;
     CWorkBuffer<float> causal;
 
-    __m128* Inputs() const { return reinterpret_cast<__m128*>(inputs.Get()); }
-    __m128* Outputs() const { return reinterpret_cast<__m128*>(outputs.Get()); }
+    void SmoothGroup(int top, int count)
+    {
+        uint8_t* rows[4 * 8];
+        for (int r = 0; r < 4 * count; ++r) {
+            rows[r] = TargetLine(writer, top + r);
+        }
+        __m128* xs = reinterpret_cast<__m128*>(inputs.Get());
+        __m128* ys = reinterpret_cast<__m128*>(outputs.Get());
+        if (count == 1) {
+            SmoothBands<C, 1>(lanes, rows, width, xs, ys);
+        } else if (avx2) {
+            RecursiveGaussianAvx2::SmoothBands(C, single, rows, count, width, inputs.Get(), outputs.Get());
+        } else {
+            SmoothBands<C, K>(lanes, rows, width, xs, ys);
+        }
+        for (int r = 0; r < 4 * count; ++r) {
+            writer->ReleaseLine(top + r);
+        }
+    }
 };
 
 // The source rows a vertical pass holds (at most three), each taken once.
@@ -161,6 +183,7 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
     int rowBytes, int height, CHorizontalPass<Rows>& horizontal)
 {
     const bool vector = g.UseVectorPath != 0;
+    const bool avx2 = vector && Simd::UseAvx2();
     const int blocks = vector ? VectorBlockBytes(rowBytes) : 0;
     const CCoefficients<float> single = SingleCoefficients(g);
     const CCoefficients<double> dual = DoubleCoefficients(g);
@@ -171,7 +194,11 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
     // One row: the new state goes into older, and the two swap.
     const auto causalRow = [&](const uint8_t* x, const uint8_t* xPrev, float*& last, float*& older, uint8_t* out) {
         if (vector) {
-            CausalBlocks(lanes, x, xPrev, last, older, out, blocks);
+            if (avx2) {
+                RecursiveGaussianAvx2::CausalBlocks(single, x, xPrev, last, older, out, blocks);
+            } else {
+                CausalBlocks(lanes, x, xPrev, last, older, out, blocks);
+            }
             CausalColumns(dual, x, xPrev, last, older, out, blocks, rowBytes);
         } else {
             CausalColumns(single, x, xPrev, last, older, out, 0, rowBytes);
@@ -180,7 +207,11 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
     };
     const auto anticausalRow = [&](const uint8_t* x1, const uint8_t* x2, float*& last, float*& older, uint8_t* out) {
         if (vector) {
-            AnticausalBlocks(lanes, x1, x2, last, older, out, blocks);
+            if (avx2) {
+                RecursiveGaussianAvx2::AnticausalBlocks(single, x1, x2, last, older, out, blocks);
+            } else {
+                AnticausalBlocks(lanes, x1, x2, last, older, out, blocks);
+            }
             AnticausalColumns(dual, x1, x2, last, older, out, blocks, rowBytes);
         } else {
             AnticausalColumns(single, x1, x2, last, older, out, 0, rowBytes);
@@ -208,7 +239,11 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
                 uint8_t* out1 = TargetLine(writer, y + 1);
                 if (vector) {
                     // Like the blocks, the remainder leaves last holding row y + 1 and older row y.
-                    CausalBlocksPair(lanes, carried.Get(), cur, next, last, older, out, out1, blocks);
+                    if (avx2) {
+                        RecursiveGaussianAvx2::CausalBlocksPair(single, carried.Get(), cur, next, last, older, out, out1, blocks);
+                    } else {
+                        CausalBlocksPair(lanes, carried.Get(), cur, next, last, older, out, out1, blocks);
+                    }
                     CausalColumns(dual, cur, prev, last, older, out, blocks, rowBytes);
                     CausalColumns(dual, next, cur, older, last, out1, blocks, rowBytes);
                 } else {
@@ -245,7 +280,11 @@ void VerticalPasses(const CRecursiveGaussian& g, typename Rows::Reader* reader, 
             const uint8_t* x0 = source.Get(y);
             uint8_t* out1 = TargetLine(writer, y - 1);
             if (vector) {
-                AnticausalBlocksPair(lanes, carried.Get(), x1, x0, last, older, out, out1, blocks);
+                if (avx2) {
+                    RecursiveGaussianAvx2::AnticausalBlocksPair(single, carried.Get(), x1, x0, last, older, out, out1, blocks);
+                } else {
+                    AnticausalBlocksPair(lanes, carried.Get(), x1, x0, last, older, out, out1, blocks);
+                }
                 AnticausalColumns(dual, x1, x2, last, older, out, blocks, rowBytes);
                 AnticausalColumns(dual, x0, x1, older, last, out1, blocks, rowBytes);
             } else {

@@ -3,13 +3,11 @@
 #pragma once
 #include <emmintrin.h>
 #include <cstdint>
+#include "recursivegaussiancoefficients.h"
 
 namespace Image {
 namespace RecursiveGaussianLines {
 
-template <class T> struct CCoefficients {
-    T a0, a1, a2, a3, b1, b2, causalGain, anticausalGain;
-};
 // The scalar storing rule: clamp, then truncate toward zero. A value that is not a number stores 0,
 // as the vector rule's saturation gives.
 inline uint8_t Truncated(float v)

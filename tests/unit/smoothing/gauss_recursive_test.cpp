@@ -4,6 +4,7 @@
 #include <limits>
 #include <gtest/gtest.h>
 #include "smoothing/recursivegaussian.h"
+#include "support/simdroads.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
 #include "oracles/gauss_reference.h"
@@ -68,6 +69,32 @@ TEST(RecursiveGaussian, AgreesWithReferenceOnEitherPath)
             EXPECT_FALSE(tookVector);
         }
     }
+}
+
+// The AVX2 road gives the SSE2 road's bytes: rows of every byte remainder 1..31 of its 32-column steps
+// and 16-byte gathers, heights that leave every number of bands over from its groups of 8 (gray) and 2.
+TEST(RecursiveGaussian, RoadsGiveTheSameBytes)
+{
+    TESSEL_SKIP_WITHOUT_AVX2();
+    unsigned seed = 100;
+    for (int remainder = 1; remainder <= 31; ++remainder) {
+        // 3 is odd, so RGB widths 11..41 give every remainder of 3 * width too.
+        const CSizeCase sizes[] = { { Image::C_Gray, 64 + remainder, 4 + remainder },
+            { Image::C_RGB, 10 + remainder, 4 + (remainder * 7) % 31 } };
+        for (const CSizeCase& size : sizes) {
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(size.colority, size.width, size.height, seed++);
+            for (double sigma : { 0.6, 2.0, 8.0 }) {
+                SCOPED_TRACE(testing::Message() << "colority " << size.colority << ", " << size.width << " x "
+                                                << size.height << ", sigma " << sigma);
+                const auto results = OnBothRoads([&] { return Smooth(image.Ptr(), sigma); });
+                EXPECT_SAME_IMAGE(results.second.Ptr(), results.first.Ptr());
+            }
+        }
+    }
+    // A page-wide image with whole groups of bands and a pair and an odd band over.
+    const LObj::CPtr<Image::IImage> wide = MakeRandomImage(Image::C_Gray, 1001, 44, 7);
+    const auto results = OnBothRoads([&] { return Smooth(wide.Ptr(), 2.0); });
+    EXPECT_SAME_IMAGE(results.second.Ptr(), results.first.Ptr());
 }
 
 // Large smooth areas and hard steps between 0 and 255 bring the sums near the ends of the byte range.
