@@ -1,9 +1,11 @@
 // The AVX2 road of the recursive Gaussian's vector path: eight single-precision lanes, two of the SSE2
 // road's four-lane groups side by side, every lane's operations and their order unchanged, so that the
 // bytes are the same. Built with -mavx2 and without FMA (each product is rounded before it is added).
-// Only headers without inline code are included: nothing compiled here is shared with baseline files.
+// Only headers without inline code, or with templates instantiated here on this file's own types, are
+// included: nothing compiled here is shared with the baseline files.
 #include "smoothing/recursivegaussianavx2.h"
 #include <immintrin.h>
+#include "smoothing/recursivegaussianbandsteps.h"
 
 namespace Image {
 namespace RecursiveGaussianAvx2 {
@@ -13,6 +15,7 @@ namespace {
 // The two widths of a step: eight lanes, and four for the last 16 columns of a block run.
 struct CWide {
     typedef __m256 V;
+    typedef __m256i I;
     static constexpr int Lanes = 8;
     static V Set(float v) { return _mm256_set1_ps(v); }
     static V Load(const float* p) { return _mm256_load_ps(p); }
@@ -20,6 +23,7 @@ struct CWide {
     static V Add(V a, V b) { return _mm256_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static I Round(V a) { return _mm256_cvtps_epi32(a); }
     static void LoadBytes(const uint8_t* p, V f[4])
     {
         for (int j = 0; j < 4; ++j) {
@@ -72,14 +76,7 @@ template <class W> struct CLanes {
     V a0, a1, a2, a3, b1, b2, causalGain, anticausalGain;
 };
 
-// The feed-forward products added, then the two feedback products subtracted, as on the SSE2 road.
-template <class W>
-inline typename W::V Recursion(typename W::V ka, typename W::V kb, typename W::V x1, typename W::V x2,
-    const CLanes<W>& k, typename W::V y1, typename W::V y2)
-{
-    const typename W::V feed = W::Add(W::Mul(ka, x1), W::Mul(kb, x2));
-    return W::Sub(W::Sub(feed, W::Mul(k.b1, y1)), W::Mul(k.b2, y2));
-}
+using RecursiveGaussianBandSteps::Recursion;
 
 // ---- vertical blocks: one step is 4 vectors of consecutive byte columns ----
 
@@ -254,73 +251,13 @@ template <int K> void ScatterBands(const __m256i* out, int rowBytes, uint8_t* co
     }
 }
 
-template <int C, int K>
-inline void CausalBandStep(const CLanes<CWide>& k, const __m256* xs, __m256* ys, int at, int atPrev,
-    const __m256 (&newest)[C][K], __m256 (&older)[C][K])
-{
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            const int v = ch * K + g;
-            older[ch][g] = Recursion<CWide>(k.a0, k.a1, xs[at + v], xs[atPrev + v], k, newest[ch][g], older[ch][g]);
-            ys[at + v] = older[ch][g];
-        }
-    }
-}
-
-template <int C, int K>
-inline void AnticausalBandStep(const CLanes<CWide>& k, const __m256* xs, __m256* ys, int at, int atNext, int atNext2,
-    const __m256 (&newest)[C][K], __m256 (&older)[C][K])
-{
-    __m256i* out = reinterpret_cast<__m256i*>(ys);
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            const int v = ch * K + g;
-            older[ch][g] = Recursion<CWide>(k.a2, k.a3, xs[atNext + v], xs[atNext2 + v], k, newest[ch][g], older[ch][g]);
-            out[at + v] = _mm256_cvtps_epi32(_mm256_add_ps(ys[at + v], older[ch][g]));
-        }
-    }
-}
-
 // 2K bands: the SSE2 road's band routine with two bands in each vector.
 template <int C, int K>
 void SmoothBandPairs(const CLanes<CWide>& k, uint8_t* const* rows, int width, __m256* xs, __m256* ys)
 {
     const int rowBytes = width * C;
     GatherBands<K>(rows, rowBytes, xs);
-
-    __m256 y1[C][K], y2[C][K];
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            y1[ch][g] = y2[ch][g] = _mm256_mul_ps(k.causalGain, xs[ch * K + g]);
-        }
-    }
-    constexpr int P = C * K;
-    CausalBandStep<C, K>(k, xs, ys, 0, 0, y1, y2);
-    int i = 1;
-    for (; i + 1 < width; i += 2) {
-        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
-        CausalBandStep<C, K>(k, xs, ys, (i + 1) * P, i * P, y1, y2);
-    }
-    if (i < width) {
-        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
-    }
-
-    const int last = (width - 1) * P;
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            y1[ch][g] = y2[ch][g] = _mm256_mul_ps(k.anticausalGain, xs[last + ch * K + g]);
-        }
-    }
-    AnticausalBandStep<C, K>(k, xs, ys, last, last, last, y1, y2);
-    AnticausalBandStep<C, K>(k, xs, ys, last - P, last, last, y2, y1);
-    i = width - 3;
-    for (; i >= 1; i -= 2) {
-        AnticausalBandStep<C, K>(k, xs, ys, i * P, (i + 1) * P, (i + 2) * P, y1, y2);
-        AnticausalBandStep<C, K>(k, xs, ys, (i - 1) * P, i * P, (i + 1) * P, y2, y1);
-    }
-    if (i == 0) {
-        AnticausalBandStep<C, K>(k, xs, ys, 0, P, 2 * P, y1, y2);
-    }
+    RecursiveGaussianBandSteps::BandRecursions<CWide, C, K>(k, xs, ys, width);
     ScatterBands<K>(reinterpret_cast<const __m256i*>(ys), rowBytes, rows);
 }
 

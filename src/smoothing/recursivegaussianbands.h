@@ -2,6 +2,7 @@
 // bands of four rows, one row per lane, gathered into and scattered from position-major float buffers.
 #pragma once
 #include <algorithm>
+#include "recursivegaussianbandsteps.h"
 #include "recursivegaussianlines.h"
 
 namespace Image {
@@ -123,87 +124,24 @@ template <int K> void ScatterBands(const __m128i* out, int rowBytes, uint8_t* co
     }
 }
 
-// One pixel position of every chain (channel and band): the newest output replaces older, which
-// thereby becomes the newest; the caller swaps the two arrays' roles for the next position.
-template <int C, int K>
-inline void CausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atPrev,
-    const __m128 (&newest)[C][K], __m128 (&older)[C][K])
-{
-#pragma GCC unroll 4
-    for (int ch = 0; ch < C; ++ch) {
-#pragma GCC unroll 4
-        for (int g = 0; g < K; ++g) {
-            const int v = ch * K + g;
-            older[ch][g] = Recursion(k.a0, k.a1, xs[at + v], xs[atPrev + v], k, newest[ch][g], older[ch][g]);
-            ys[at + v] = older[ch][g];
-        }
-    }
-}
-
-// The anticausal twin, from the inputs one and two positions on; stores the rounded sum with the causal value.
-template <int C, int K>
-inline void AnticausalBandStep(const CVectorCoefficients& k, const __m128* xs, __m128* ys, int at, int atNext,
-    int atNext2, const __m128 (&newest)[C][K], __m128 (&older)[C][K])
-{
-    __m128i* out = reinterpret_cast<__m128i*>(ys);
-#pragma GCC unroll 4
-    for (int ch = 0; ch < C; ++ch) {
-#pragma GCC unroll 4
-        for (int g = 0; g < K; ++g) {
-            const int v = ch * K + g;
-            older[ch][g] = Recursion(k.a2, k.a3, xs[atNext + v], xs[atNext2 + v], k, newest[ch][g], older[ch][g]);
-            out[at + v] = _mm_cvtps_epi32(_mm_add_ps(ys[at + v], older[ch][g]));
-        }
-    }
-}
+// The SSE2 road's width for the band recursions.
+struct CFourLanes {
+    typedef __m128 V;
+    typedef __m128i I;
+    static V Add(V a, V b) { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static I Round(V a) { return _mm_cvtps_epi32(a); }
+};
 
 // K bands of four rows at once, one row per lane: single precision, round to nearest on store.
-// The bands are independent; taking several together only hides the recursion's latency.
 template <int C, int K>
 inline void SmoothBands(const CVectorCoefficients& k, uint8_t* const* rows, int width, __m128* xs, __m128* ys)
 {
     const int rowBytes = width * C;
     GatherBands<K>(rows, rowBytes, xs);
-
-    // The two newest outputs of every chain stay in registers and trade places each step, so that
-    // steps go in pairs; the inputs are read from xs.
-    __m128 y1[C][K], y2[C][K];
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.causalGain, xs[ch * K + g]);
-        }
-    }
-    constexpr int P = C * K; // vectors per pixel position
-    CausalBandStep<C, K>(k, xs, ys, 0, 0, y1, y2); // the left edge repeats the first pixel
-    int i = 1;
-    for (; i + 1 < width; i += 2) {
-        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
-        CausalBandStep<C, K>(k, xs, ys, (i + 1) * P, i * P, y1, y2);
-    }
-    if (i < width) {
-        CausalBandStep<C, K>(k, xs, ys, i * P, (i - 1) * P, y2, y1);
-    }
-
-    const int last = (width - 1) * P;
-    for (int ch = 0; ch < C; ++ch) {
-        for (int g = 0; g < K; ++g) {
-            y1[ch][g] = y2[ch][g] = _mm_mul_ps(k.anticausalGain, xs[last + ch * K + g]);
-        }
-    }
-    // The right edge repeats the last pixel; width is at least 16 here.
-    AnticausalBandStep<C, K>(k, xs, ys, last, last, last, y1, y2);
-    AnticausalBandStep<C, K>(k, xs, ys, last - P, last, last, y2, y1);
-    i = width - 3;
-    for (; i >= 1; i -= 2) {
-        AnticausalBandStep<C, K>(k, xs, ys, i * P, (i + 1) * P, (i + 2) * P, y1, y2);
-        AnticausalBandStep<C, K>(k, xs, ys, (i - 1) * P, i * P, (i + 1) * P, y2, y1);
-    }
-    if (i == 0) {
-        AnticausalBandStep<C, K>(k, xs, ys, 0, P, 2 * P, y1, y2);
-    }
-    const __m128i* out = reinterpret_cast<const __m128i*>(ys);
-
-    ScatterBands<K>(out, rowBytes, rows);
+    RecursiveGaussianBandSteps::BandRecursions<CFourLanes, C, K>(k, xs, ys, width);
+    ScatterBands<K>(reinterpret_cast<const __m128i*>(ys), rowBytes, rows);
 }
 
 } // namespace RecursiveGaussianLines
