@@ -1,9 +1,11 @@
 // The min-max pyramid and multiscale local contrast beside their peers: the 2 x 2 minimum and maximum against
 // Leptonica's pixScaleGrayMinMax (exact), the rounded mean against OpenCV's INTER_AREA halving (within 1), the
 // doubling beside pyrUp, the pyramid of the gray page beside three pyrDown chains and its level image beside one
-// pyrUp chain of the padded size.
+// pyrUp chain of the padded size; the transformer on the gray and RGB pages beside CLAHE (speed only), with the
+// default sigmas and with four times wider ones.
 #include <opencv2/imgproc.hpp>
 #include "benchcommon.h"
+#include "imultiscalelocalcontrastparams.h"
 #include "toolset/minmaxpyramid.h"
 
 namespace {
@@ -77,6 +79,40 @@ const Image::CMinMaxPyramid& PagePyramid()
     return pyramid;
 }
 
+// The transformer's parameters: the defaults, or both sigmas four times wider.
+const Image::IMultiscaleLocalContrastParams* MultiscaleParams(bool wide)
+{
+    static const auto defaults = Bench::Create<Image::IMultiscaleLocalContrastParams>(L"Image.MultiscaleLocalContrastParams");
+    static const auto wider = [] {
+        auto params = Bench::Create<Image::IMultiscaleLocalContrastParams>(L"Image.MultiscaleLocalContrastParams");
+        params->SetPreSmoothingSigma(4 * params->GetPreSmoothingSigma());
+        params->SetLevelSmoothingSigma(4 * params->GetLevelSmoothingSigma());
+        return params;
+    }();
+    return wide ? wider.Ptr() : defaults.Ptr();
+}
+
+void Clahe(const cv::Mat& gray)
+{
+    static const cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE();
+    cv::Mat out;
+    clahe->apply(gray, out);
+}
+
+// CLAHE of colour: on the lightness of Lab, and back.
+void ColourClahe()
+{
+    cv::Mat lab;
+    cv::cvtColor(Bench::RGBMat(), lab, cv::COLOR_BGR2Lab);
+    std::vector<cv::Mat> planes;
+    cv::split(lab, planes);
+    static const cv::Ptr<cv::CLAHE> clahe = cv::createCLAHE();
+    clahe->apply(planes[0], planes[0]);
+    cv::merge(planes, lab);
+    cv::Mat out;
+    cv::cvtColor(lab, out, cv::COLOR_Lab2BGR);
+}
+
 const bool registered = [] {
     Bench::Add(Bench::CComparison("pyramid_reduce_min")
             .Ours([] { Image::ReduceMin(BrightnessPage()); }, "tessel-routine")
@@ -127,6 +163,23 @@ const bool registered = [] {
                     level = up;
                 }
             }));
+    for (const bool wide : { false, true }) {
+        const std::string sigmas = wide ? "_wide_sigmas" : "";
+        Bench::Add(Bench::CComparison("multiscale_local_contrast_gray" + sigmas)
+                .Ours([wide] {
+                    Bench::ReadEveryRow(Bench::RunByName(L"Image.MultiscaleLocalContrastTransformer", Bench::GrayPage(),
+                        MultiscaleParams(wide)).Ptr());
+                })
+                .Theirs("opencv-clahe", [] { Clahe(Bench::GrayMat()); })
+                .Requires(L"Image.MultiscaleLocalContrastTransformer"));
+        Bench::Add(Bench::CComparison("multiscale_local_contrast_rgb" + sigmas)
+                .Ours([wide] {
+                    Bench::ReadEveryRow(Bench::RunByName(L"Image.MultiscaleLocalContrastTransformer", Bench::RGBPage(),
+                        MultiscaleParams(wide)).Ptr());
+                })
+                .Theirs("opencv-clahe", [] { ColourClahe(); })
+                .Requires(L"Image.MultiscaleLocalContrastTransformer"));
+    }
     return true;
 }();
 
