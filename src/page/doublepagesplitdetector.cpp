@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <emmintrin.h>
 #include "graycombination.h"
 #include "pageanalysishelpers.h"
 
@@ -120,7 +121,8 @@ int DecideOrientationByGaps(const std::vector<int32_t>& a, const std::vector<int
     return 0;
 }
 
-CContrastEnhancement::CContrastEnhancement(int amount, int offset)
+CContrastEnhancement::CContrastEnhancement(int amount, int offset) : quotient(amount / 100), remainder(amount % 100),
+    offset(offset)
 {
     // s + k with s in 0 ... 255 clamps alike for any k beyond +-256: 64 bits keep every amount and offset exact.
     for (int d = 0; d < 256; ++d) {
@@ -129,11 +131,42 @@ CContrastEnhancement::CContrastEnhancement(int amount, int offset)
     }
 }
 
-void CContrastEnhancement::ApplyRow(const uint8_t* s, const uint8_t* m, uint8_t* out, int n) const
+void CContrastEnhancement::ApplyRowScalar(const uint8_t* s, const uint8_t* m, uint8_t* out, int n) const
 {
     for (int x = 0; x < n; ++x) {
         out[x] = Clamp255(s[x] + shift[std::abs(s[x] - m[x])]);
     }
+}
+
+void CContrastEnhancement::ApplyRow(const uint8_t* s, const uint8_t* m, uint8_t* out, int n) const
+{
+    // Sixteen at a time in 16-bit lanes where that is exact: d amount / 100 = d q + d r / 100 (q, r of one sign,
+    // |d r| below 25500, where x / 100 = (x * 5243) >> 19); d q fits while |q| <= 128, and beyond the lanes' range
+    // the saturated sums clamp as the true ones do.
+    int x = 0;
+    if (quotient >= -128 && quotient <= 128 && offset >= -1000 && offset <= 1000) {
+        const __m128i q = _mm_set1_epi16(static_cast<int16_t>(quotient));
+        const __m128i r = _mm_set1_epi16(static_cast<int16_t>(std::abs(remainder)));
+        const __m128i magic = _mm_set1_epi16(5243);
+        const __m128i o = _mm_set1_epi16(static_cast<int16_t>(offset));
+        const __m128i zero = _mm_setzero_si128();
+        const bool negative = remainder < 0;
+        auto lanes = [&](__m128i d, __m128i sv) {
+            const __m128i whole = _mm_mullo_epi16(d, q);
+            const __m128i part = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(d, r), magic), 3);
+            const __m128i gain = negative ? _mm_subs_epi16(whole, part) : _mm_adds_epi16(whole, part);
+            return _mm_adds_epi16(_mm_subs_epi16(gain, o), sv);
+        };
+        for (; x + 16 <= n; x += 16) {
+            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+            const __m128i d = _mm_or_si128(_mm_subs_epu8(sv, mv), _mm_subs_epu8(mv, sv));
+            const __m128i low = lanes(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(sv, zero));
+            const __m128i high = lanes(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(sv, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+        }
+    }
+    ApplyRowScalar(s + x, m + x, out + x, n - x);
 }
 
 LObj::CPtr<IImage> EnhanceContrast(const IImage* gray, int sigma, int amount, int offset)

@@ -43,10 +43,14 @@ int DecideOrientationByGaps(const std::vector<int32_t>& a, const std::vector<int
 class CContrastEnhancement {
 public:
     CContrastEnhancement(int amount, int offset);
-    // out may be s.
+    // out may be s. The vector road for amounts up to +-12899 and offsets up to +-1000, and its scalar twin.
     void ApplyRow(const uint8_t* s, const uint8_t* m, uint8_t* out, int n) const;
+    void ApplyRowScalar(const uint8_t* s, const uint8_t* m, uint8_t* out, int n) const;
 
 private:
+    int quotient;
+    int remainder;
+    int offset;
     int16_t shift[256];
 };
 // The gray image with every pixel pushed away from its Gaussian mean of sigma.

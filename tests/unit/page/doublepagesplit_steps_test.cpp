@@ -193,18 +193,22 @@ TEST(DoublePageSplitSteps, EnhancementRule)
     struct {
         int amount, offset;
     } cases[] = { { 300, 10 }, { 0, 0 }, { 100, -5 }, { 57, 3 }, { -250, 0 }, { 2147483647, 2147483647 },
-        { -2147483647 - 1, -2147483647 - 1 }, { 2147483647, -2147483647 - 1 }, { 7, 300 } };
+        { -2147483647 - 1, -2147483647 - 1 }, { 2147483647, -2147483647 - 1 }, { 7, 300 }, { 12899, -1000 },
+        { -12899, 1000 }, { 12900, 0 }, { 199, 1001 }, { -1, -1 }, { 99, 0 }, { -99, 0 } };
+    // Every pair of a pixel and its mean.
     std::vector<uint8_t> s, m;
-    for (int a = 0; a < 256; a += 3) {
-        for (int b = 0; b < 256; b += 5) {
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
             s.push_back(static_cast<uint8_t>(a));
             m.push_back(static_cast<uint8_t>(b));
         }
     }
     for (const auto& c : cases) {
         const Image::CContrastEnhancement enhancement(c.amount, c.offset);
-        std::vector<uint8_t> out(s.size());
+        std::vector<uint8_t> out(s.size()), scalar(s.size());
         enhancement.ApplyRow(s.data(), m.data(), out.data(), static_cast<int>(s.size()));
+        enhancement.ApplyRowScalar(s.data(), m.data(), scalar.data(), static_cast<int>(s.size()));
+        EXPECT_EQ(out, scalar) << c.amount << " " << c.offset;
         for (size_t i = 0; i < s.size(); ++i) {
             const long long v = s[i] + static_cast<long long>(std::abs(s[i] - m[i])) * c.amount / 100 - c.offset;
             ASSERT_EQ(out[i], std::min(255LL, std::max(0LL, v))) << c.amount << " " << c.offset << " s " << int(s[i])
