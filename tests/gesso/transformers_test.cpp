@@ -224,6 +224,40 @@ TEST(RotationalImageTransformer, QuarterTurnsAreExactAndAgreeWithTheirConverter)
     EXPECT_SAME_IMAGE(image.Ptr(), source.Ptr());
 }
 
+TEST(RotationalImageTransformer, QuarterTurnsAcrossTileAndBandEdgesFromAnySource)
+{
+    // Sides below, at and past the 16-pixel tiles and 64-column bands of the one-pass turn.
+    const CSize sizes[] = { CSize(1, 1), CSize(1, 40), CSize(40, 1), CSize(16, 16), CSize(17, 33), CSize(64, 65),
+        CSize(131, 18), CSize(70, 130) };
+    for (int colority : {Image::C_BW, Image::C_Gray, Image::C_RGB}) {
+        for (const CSize& size : sizes) {
+            const int W = size.Width, H = size.Height;
+            const LObj::CPtr<Image::IImage> writable = MakeRandomImage(colority, W, H, unsigned(W * 7 + H));
+            const CPixels in = ReadPixels(writable.Ptr());
+            for (int angle : {90, 180, -90}) {
+                const int quarter = ((angle % 360) + 360) % 360 / 90;
+                SCOPED_TRACE(std::to_string(colority) + ": " + std::to_string(W) + "x" + std::to_string(H) + " by "
+                    + std::to_string(angle));
+                CPixels expected = MakePixels(colority, quarter % 2 ? H : W, quarter % 2 ? W : H);
+                for (int y = 0; y < H; ++y) {
+                    for (int x = 0; x < W; ++x) {
+                        const LObj::CPoint to = Turned(quarter, x, y, W, H);
+                        for (int c = 0; c < in.Channels(); ++c) {
+                            expected.At(to.x, to.y, c) = in.At(x, y, c);
+                        }
+                    }
+                }
+                const LObj::CPtr<Image::IImage> lazy = MakeLazyCopy(writable.Ptr(), 3);
+                for (const Image::IImage* source : { writable.Ptr(), lazy.Ptr() }) {
+                    EXPECT_SAME_PIXELS(ReadPixels(Apply(L"Image.RotationalImageTransformer", source, Turn(angle).Ptr()).Ptr()),
+                        expected);
+                    EXPECT_EQ(Gesso::Test::GetHeldRowCount(source), 0);
+                }
+            }
+        }
+    }
+}
+
 TEST(RotationalImageTransformer, OtherAnglesSampleInsideAndTakeTheBackgroundOutside)
 {
     const LObj::CPtr<Image::IImage> source = MakeGrayImage(10, 6, std::vector<uint8_t>(60, 200));

@@ -2,11 +2,13 @@
 // back-mapped centre of every result pixel, nearest or bilinear, the background outside.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "calllog.h"
 #include "coretransformer.h"
 #include "gessoerror.h"
 #include "imagelimits.h"
 #include "imagerows.h"
+#include "quarterturn.h"
 #include "registry.h"
 #include "rotationmath.h"
 #include "rounding.h"
@@ -32,32 +34,76 @@ CSize RotatedSize(const CSize& s, const CTurn& turn)
     return CSize(std::max(1, RoundHalfAway(s.Width * c + s.Height * n)), std::max(1, RoundHalfAway(s.Width * n + s.Height * c)));
 }
 
-CPlane QuarterTurn(const CPlane& in, int quarter)
-{
-    CPlane out;
-    out.Channels = in.Channels;
-    out.Width = quarter % 2 == 0 ? in.Width : in.Height;
-    out.Height = quarter % 2 == 0 ? in.Height : in.Width;
-    out.Data.resize(in.Data.size());
-    const int c = in.Channels, w = in.Width, h = in.Height;
-    for (int y = 0; y < h; ++y) {
-        const uint8_t* from = in.Row(y);
-        for (int x = 0; x < w; ++x) {
-            int tx = x, ty = y;
-            if (quarter == 1) { // +90: (x, y) -> (H - 1 - y, x)
-                tx = h - 1 - y;
-                ty = x;
-            } else if (quarter == 2) {
-                tx = w - 1 - x;
-                ty = h - 1 - y;
-            } else if (quarter == 3) { // -90: (x, y) -> (y, W - 1 - x)
-                tx = y;
-                ty = w - 1 - x;
-            }
-            std::copy(from + x * c, from + x * c + c, out.Row(ty) + tx * c);
+// Every gray or RGB row of a source of any origin, held together and given back at the end.
+class CHeldRows {
+public:
+    explicit CHeldRows(const Image::IImage* image) : reader(image->GetReader())
+    {
+        gray = dynamic_cast<Image::IGrayImageReader*>(reader.Ptr());
+        rgb = dynamic_cast<Image::IRGBImageReader*>(reader.Ptr());
+        Require(gray != nullptr || rgb != nullptr, 753);
+        const int height = image->GetImageInfo()->GetHeight();
+        rows.reserve(static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            rows.push_back(gray != nullptr ? reinterpret_cast<const uint8_t*>(gray->GetLine(y))
+                                           : reinterpret_cast<const uint8_t*>(rgb->GetLine(y)));
         }
     }
-    return out;
+    ~CHeldRows()
+    {
+        for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+            if (gray != nullptr) {
+                gray->ReleaseLine(y);
+            } else {
+                rgb->ReleaseLine(y);
+            }
+        }
+    }
+    CHeldRows(const CHeldRows&) = delete;
+    CHeldRows& operator=(const CHeldRows&) = delete;
+
+    const uint8_t* const* Rows() const { return rows.data(); }
+
+private:
+    LObj::CPtr<LObj::IObject> reader;
+    Image::IGrayImageReader* gray = nullptr;
+    Image::IRGBImageReader* rgb = nullptr;
+    std::vector<const uint8_t*> rows;
+};
+
+// Gray and RGB: one pass from the source rows into the result's store. Bitonal: through byte planes, as its
+// runs are expanded and encoded anyway.
+LObj::CPtr<Image::IImage> QuarterTurn(const Image::IImage* image, int quarter, const Image::IImageInfo* info)
+{
+    const LObj::CPtr<Image::IImageInfo> sourceInfo = image->GetImageInfo();
+    const int w = sourceInfo->GetWidth(), h = sourceInfo->GetHeight();
+    const int colority = image->GetColority();
+    if (colority == Image::C_BW) {
+        const CPlane source = ReadPlane(image);
+        CPlane turned;
+        turned.Width = info->GetWidth();
+        turned.Height = info->GetHeight();
+        turned.Data.resize(source.Data.size());
+        std::vector<const uint8_t*> rows(static_cast<size_t>(h));
+        std::vector<uint8_t*> out(static_cast<size_t>(turned.Height));
+        for (int y = 0; y < h; ++y) {
+            rows[y] = source.Row(y);
+        }
+        for (int y = 0; y < turned.Height; ++y) {
+            out[y] = turned.Row(y);
+        }
+        TurnQuarter(rows.data(), w, h, 1, quarter, out.data());
+        return ImageFromPlane(colority, turned, info);
+    }
+    const LObj::CPtr<CImage> result = NewWritableImage(colority, info);
+    CImageStore* store = result->Store();
+    std::vector<uint8_t*> out(static_cast<size_t>(store->Height()));
+    for (int y = 0; y < store->Height(); ++y) {
+        out[y] = store->Row(y);
+    }
+    const CHeldRows rows(image);
+    TurnQuarter(rows.Rows(), w, h, colority == Image::C_RGB ? 3 : 1, quarter, out.data());
+    return LObj::CPtr<Image::IImage>(result.Ptr());
 }
 
 CPlane Turn(const CPlane& in, const CSize& size, const CTurn& turn, int mode, const uint8_t* background)
@@ -134,10 +180,14 @@ public:
             background[0] = colour.IsLight ? 0 : 255;
         }
         CheckImageSize(colority, size.Width, size.Height);
-        const CPlane source = ReadPlane(image);
-        const int mode = colority == Image::C_BW ? 0 : typed->GetInterpolationMode();
-        const CPlane turned = turn.Quarter >= 0 ? QuarterTurn(source, turn.Quarter) : Turn(source, size, turn, mode, background);
-        result = ImageFromPlane(colority, turned, ResultInfo(image, size).Ptr());
+        if (turn.Quarter == 0) {
+            result = ImageFromPlane(colority, ReadPlane(image), ResultInfo(image, size).Ptr());
+        } else if (turn.Quarter > 0) {
+            result = QuarterTurn(image, turn.Quarter, ResultInfo(image, size).Ptr());
+        } else {
+            const int mode = colority == Image::C_BW ? 0 : typed->GetInterpolationMode();
+            result = ImageFromPlane(colority, Turn(ReadPlane(image), size, turn, mode, background), ResultInfo(image, size).Ptr());
+        }
         Log("Image.RotationalImageTransformer", image, size,
             "angle=" + RationalText(typed->GetAngle()) + " bg=" + PackedText(colour.Packed) + " opt="
                 + std::to_string(typed->GetInterpolationMode()) + "," + std::to_string(typed->GetReservedOption()),
