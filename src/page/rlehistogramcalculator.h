@@ -21,10 +21,12 @@ struct CRLEHistogramCalculator {
     int BinCount;
     int PatchSize;
     int LastBin;
-    LObj::CFastArray<uint8_t, 16> ColumnColours; // 1 = black, per column: the colour of its current run
-    LObj::CFastArray<int, 16> ColumnLengths;     // per column: the length of its current run
-    uint8_t RowColour = 0;
-    int RowLength = 0;
+    // Per column, 1 = black: the colour of its current run, then the current row's colours; both padded with
+    // equal bytes so that rows compare and scan eight columns at a time.
+    LObj::CFastArray<uint8_t, 16> ColumnColours;
+    LObj::CFastArray<uint8_t, 16> RowColours;
+    // Per column: the row where its current run began (its length is the current row minus this).
+    LObj::CFastArray<int, 16> ColumnRunStarts;
 };
 
 } // namespace Image

@@ -289,6 +289,26 @@ TEST_F(HostTool, RunsTheModulesOwnTransformers)
     }
 }
 
+TEST_F(HostTool, PreprocessesTheSamplePageByItsClassWithTheModelOfTheBuild)
+{
+    // The sample page tool's page is text: bitonal; a smooth gray field is a picture: gray as it was.
+    ASSERT_EQ(std::system((ProgramFolder() + "samplepage " + Path("page.png") + " >/dev/null").c_str()), 0);
+    const CRun run = Tessel("run Image.RQSPreprocessingTransformerClass " + Path("page.png") + " " + Path("page.tif"));
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Load("page.tif")->GetColority(), Image::C_BW);
+    std::vector<uint8_t> inks;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            inks.push_back(static_cast<uint8_t>(30 + (x + y) * 190 / 700));
+        }
+    }
+    Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices")
+        ->SaveImage(MakeGrayImage(400, 300, inks).Ptr(), LObj::CUnicodeString::FromUtf8(Path("field.png")));
+    const CRun field = Tessel("run Image.RQSPreprocessingTransformerClass " + Path("field.png") + " " + Path("field-out.png"));
+    ASSERT_EQ(field.Status, 0) << field.Err;
+    EXPECT_SAME_PIXELS(ReadPixels(Load("field-out.png").Ptr()), ReadPixels(Load("field.png").Ptr()));
+}
+
 TEST_F(HostTool, EachFailureIsOneLineAndANonZeroStatus)
 {
     const std::string in = Path("gray.png");

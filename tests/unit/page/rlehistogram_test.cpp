@@ -43,7 +43,8 @@ TEST(RLEHistogram, AgreesWithTheRunWalkingReference)
         int Size, Bins, Threshold, Keep;
     };
     for (const CCase& c : { CCase { 1, 1, 128, 0 }, CCase { 5, 3, 100, 20000 }, CCase { 16, 16, 128, 28000 },
-             CCase { 40, 7, 60, 31000 }, CCase { 64, 16, 128, 30000 }, CCase { 64, 40, 200, 32000 } }) {
+             CCase { 40, 7, 60, 31000 }, CCase { 64, 16, 128, 30000 }, CCase { 64, 40, 200, 32000 },
+             CCase { 33, 8, 254, 20000 }, CCase { 33, 8, 255, 20000 }, CCase { 20, 8, -1, 20000 }, CCase { 20, 8, 0, 20000 } }) {
         SCOPED_TRACE(testing::Message() << "size " << c.Size << " bins " << c.Bins);
         Image::CRLEHistogramCalculator calculator(c.Threshold, c.Bins, c.Size);
         // One calculator for several patches: its arrays are reset, not carried over.
