@@ -7,6 +7,7 @@
 #include "moduleinstance.h"
 #include "page/dewarpmatrices.h"
 #include "page/tesselpatternsmanager.h"
+#include "tone/photosettings.h"
 
 // The registry: one line per registered class, in registration order.
 //   ROW(name, class)            a class that exists: registered at load, withdrawn at unload;
@@ -132,8 +133,9 @@
     ROW(L"Image.LevelsAdjustmentParams", CLevelsAdjustmentParams) \
     ROW(L"Image.LevelsAdjustmentTransformer", CLevelsAdjustmentTransformer, \
         "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
-    PENDING(L"Image.LocalContrastTransformer") \
-    PENDING(L"Image.LocalContrastParams") \
+    ROW(L"Image.LocalContrastTransformer", CLocalContrastTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
+    ROW(L"Image.LocalContrastParams", CLocalContrastParams) \
     ROW(L"Image.MirrorParams", CMirrorParams) \
     ROW(L"Image.MirrorTransformer", CMirrorTransformer, "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.MorphologicalEdgeNoiseParams", CMorphologicalEdgeNoiseParams) \
@@ -178,7 +180,8 @@
     ROW(L"Image.ScaleDownTwiceTransformer", CScaleDownTwiceTransformer, \
         "Bitonal, gray and RGB keep their colority at half the size.") \
     ROW(L"Image.ShadowsHighlightsParams", CShadowsHighlightsParams) \
-    PENDING(L"Image.ShadowsHighlightsTransformer") \
+    ROW(L"Image.ShadowsHighlightsTransformer", CShadowsHighlightsTransformer, \
+        "Bitonal is returned as it is; gray and RGB keep their colority at the same size.") \
     ROW(L"Image.HalvardFrameRemover", CHalvardFrameRemover, \
         "Bitonal, gray and RGB keep their colority at the same size.") \
     ROW(L"Image.SigmaFilter", CSigmaFilter, \
@@ -366,8 +369,21 @@ public:
     }
 };
 
+// The image preprocessor's row brings the photo settings: built just before its registration, destroyed just
+// after it is withdrawn.
+struct CPhotoSettingsHolder {
+    const Image::CPhotoSettings PhotoSettings;
+};
+template <bool WithPhotoSettings> struct CRowRegistration : CRegistration {
+    using CRegistration::CRegistration;
+};
+template <> struct CRowRegistration<true> : CPhotoSettingsHolder, CRegistration {
+    using CRegistration::CRegistration;
+};
+
 #define TESSEL_REGISTER_ROW(name, cls, ...)                                                              \
-    CRegistration registration_##cls(name, Tessel::Registry::Create_##cls, Tessel::Registry::Type_##cls());
+    CRowRegistration<Equal(name, L"Image.ImagePreprocessor")> registration_##cls(                       \
+        name, Tessel::Registry::Create_##cls, Tessel::Registry::Type_##cls());
 #define TESSEL_REGISTER_PENDING(name)
 TESSEL_REGISTRY_ROWS(TESSEL_REGISTER_ROW, TESSEL_REGISTER_PENDING)
 #undef TESSEL_REGISTER_ROW
@@ -405,5 +421,6 @@ const LObj::CError& ErrImageSizeOfImageTooBig() { return errSizeOfImageTooBig; }
 const LObj::CError& ErrImageMathLaSingularMatrix() { return errMathLaSingularMatrix; }
 const CDewarpMatrices& DewarpMatrices() { return dewarpMatrices; }
 CPatternsManagerHolder& PatternsManagerHolder() { return patternsManagerHolder; }
+const CPhotoSettings& PhotoSettings() { return registration_CImagePreprocessor.PhotoSettings; }
 
 } // namespace Image

@@ -49,9 +49,10 @@ const std::map<std::wstring, int> heights = {
 };
 
 // Transformers that need larger images than the test's, by how many times (the sigma filter measures noise in
-// windows of 21 pixels; multiscale local contrast returns sides below 33 as they are).
+// windows of 21 pixels; multiscale local contrast returns sides below 33 as they are, the local contrast images below
+// 100 x 100).
 const std::map<std::wstring, int> scales = { { L"Image.SigmaFilter", 5 },
-    { L"Image.MultiscaleLocalContrastTransformer", 4 } };
+    { L"Image.MultiscaleLocalContrastTransformer", 4 }, { L"Image.LocalContrastTransformer", 10 } };
 
 // "{mask}" in a setting: a bitonal image file of the test images' size, written once.
 std::string Setting(const std::string& value)

@@ -155,7 +155,10 @@ LObj::CPtr<Image::IImage> RunByHand(const Image::IImage* image, const IParams* p
             const auto alone = Create<IParams>(L"Image.ImagePreprocessorParams");
             alone->SetMode(4);
             alone->SetAdditiveNoiseParams(params->GetAdditiveNoiseParams().Ptr());
-            next = RunPreprocessor(current.Ptr(), alone.Ptr());
+            // Without the photo mark, which would run the photo clean-up, done at the chain's start, once more.
+            const auto unmarked = Create<Image::IImageInfoEditor>(L"Image.ImageInfoEditor")
+                                      ->RemoveMetadataEntry(current.Ptr(), L"isPhoto");
+            next = RunPreprocessor(unmarked.Ptr(), alone.Ptr());
         } else {
             // Through the image core's algorithm object, as a run by name goes, so that the log shows it.
             const LObj::CUnicodeString name = LObj::CUnicodeString::FromUtf8(NameOf(step).Transformer);
@@ -168,6 +171,17 @@ LObj::CPtr<Image::IImage> RunByHand(const Image::IImage* image, const IParams* p
         current = next;
     }
     return current;
+}
+
+// The chain's runs by name, in order, with the steps' own runs in between.
+void ExpectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& chain)
+{
+    auto at = log.begin();
+    for (const std::string& entry : chain) {
+        at = std::find(at, log.end(), entry);
+        ASSERT_NE(at, log.end()) << entry;
+        ++at;
+    }
 }
 
 } // namespace
@@ -206,7 +220,10 @@ TEST_F(ImagePreprocessor, EveryModeOnEveryColorityAsTheSameStepsByHand)
                 if (!missing.empty()) {
                     // The chain runs up to the step whose class is still pending, which fails by name.
                     EXPECT_ANY_THROW(RunPreprocessor(image.Ptr(), p.Ptr()));
-                    EXPECT_EQ(LogText(Gesso::Test::GetRunByNameLog()), expectedLog);
+                    // The steps' own runs by name come in between the chain's; the pending one is the last.
+                    const std::vector<std::string> log = LogText(Gesso::Test::GetRunByNameLog());
+                    ExpectInOrder(log, expectedLog);
+                    EXPECT_EQ(log.back(), expectedLog.back());
                     pending.push_back(missing);
                     continue;
                 }
@@ -216,12 +233,7 @@ TEST_F(ImagePreprocessor, EveryModeOnEveryColorityAsTheSameStepsByHand)
                 Gesso::Test::ClearRunByNameLog();
                 const auto byHand = RunByHand(image.Ptr(), p.Ptr(), steps);
                 EXPECT_EQ(log, LogText(Gesso::Test::GetRunByNameLog()));
-                // The steps' own runs by name come in between the chain's.
-                auto at = log.begin();
-                for (const std::string& entry : expectedLog) {
-                    at = std::find(at, log.end(), entry);
-                    EXPECT_NE(at, log.end()) << entry;
-                }
+                ExpectInOrder(log, expectedLog);
                 // Each noise road after one of the same size: the Gaussian generator's kept second value is
                 // then the same at both starts (even pixel counts).
                 ReadPixels(RunByHand(image.Ptr(), p.Ptr(), steps).Ptr());
