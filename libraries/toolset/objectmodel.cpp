@@ -121,6 +121,14 @@ int GetResolution(const IImageInfo* info)
     return resolution;
 }
 
+void CheckSameSize(const IImageInfo* info, const IImage* image, const char* file, int line)
+{
+    const LObj::CPtr<IImageInfo> other = CheckedPointer(image)->GetImageInfo();
+    if (other->GetWidth() != info->GetWidth() || other->GetHeight() != info->GetHeight()) {
+        LObj::GenerateInternalError(file, line);
+    }
+}
+
 int RoundToInt(double x)
 {
     const double r = x > 0 ? x + 0.5 : x - 0.5;

@@ -70,6 +70,9 @@ void CreateEmptyGrayImage(LObj::CPtr<IImage>& result, const IImageInfo* sourceIn
 // The horizontal resolution; internal error ("image.imageinfo", 33) unless both are equal.
 int GetResolution(const IImageInfo* info);
 
+// Internal error at (file, line) unless the image (not null) has the info's width and height.
+void CheckSameSize(const IImageInfo* info, const IImage* image, const char* file, int line);
+
 // Halves away from zero; beyond the int range it saturates, and NaN gives 0.
 int RoundToInt(double x);
 

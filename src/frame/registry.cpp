@@ -1,5 +1,6 @@
-// The module's static part, in load order: the registrations (registry order), the resource module,
-// the framework version check, the rational constants and the error objects. Unload runs it in reverse.
+// The module's static part, in load order: the registrations (registry order; the image preprocessor's with the
+// photo settings before it), the resource module, the framework version check, the rational constants and the
+// error objects. Unload runs it in reverse.
 // Every static object of the frame lives in this one file, so the order is fixed by the lines below.
 #include <typeinfo>
 #include <loamobj/loamobj.h>

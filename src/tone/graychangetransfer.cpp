@@ -6,24 +6,12 @@
 
 namespace Image {
 
-namespace {
-
-void CheckSameSize(const IImageInfo* info, const IImage* other, int line)
-{
-    const LObj::CPtr<IImageInfo> otherInfo = CheckedPointer(other)->GetImageInfo();
-    if (otherInfo->GetWidth() != info->GetWidth() || otherInfo->GetHeight() != info->GetHeight()) {
-        LObj::GenerateInternalError("graychangetransfer", line);
-    }
-}
-
-} // namespace
-
 void TransferGrayChangeToRGB(LObj::CPtr<IImage>& result, const IImage* rgbImage, const IImage* processedGray,
     const IImage* sourceGray)
 {
     const LObj::CPtr<IImageInfo> info = CheckedPointer(rgbImage)->GetImageInfo();
-    CheckSameSize(info.Ptr(), processedGray, 33);
-    CheckSameSize(info.Ptr(), sourceGray, 34);
+    CheckSameSize(info.Ptr(), processedGray, "graychangetransfer", 33);
+    CheckSameSize(info.Ptr(), sourceGray, "graychangetransfer", 34);
     const int width = info->GetWidth();
     const int height = info->GetHeight();
     const LObj::CPtr<IRGBImageReader> colour = GetRGBReader(rgbImage);

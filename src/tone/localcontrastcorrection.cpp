@@ -7,18 +7,6 @@
 
 namespace Image {
 
-namespace {
-
-void CheckSameSize(const IImageInfo* info, const IImage* other, int line)
-{
-    const LObj::CPtr<IImageInfo> otherInfo = CheckedPointer(other)->GetImageInfo();
-    if (otherInfo->GetWidth() != info->GetWidth() || otherInfo->GetHeight() != info->GetHeight()) {
-        LObj::GenerateInternalError("localcontrastcorrection", line);
-    }
-}
-
-} // namespace
-
 int32_t LocalContrastThreshold(int rangeThreshold, int noiseFactor, double noiseSigma)
 {
     const double t = rangeThreshold + (noiseFactor * noiseSigma) * 0.1;
@@ -49,9 +37,9 @@ void CorrectLocalContrastGray(LObj::CPtr<IImage>& result, const IImage* gray, co
     const IImage* minEnvelope, const IImage* smoothedGray, const ILocalContrastParams* params, double noiseSigma)
 {
     const LObj::CPtr<IImageInfo> info = CheckedPointer(gray)->GetImageInfo();
-    CheckSameSize(info.Ptr(), maxEnvelope, 64);
-    CheckSameSize(info.Ptr(), minEnvelope, 65);
-    CheckSameSize(info.Ptr(), smoothedGray, 66);
+    CheckSameSize(info.Ptr(), maxEnvelope, "localcontrastcorrection", 64);
+    CheckSameSize(info.Ptr(), minEnvelope, "localcontrastcorrection", 65);
+    CheckSameSize(info.Ptr(), smoothedGray, "localcontrastcorrection", 66);
     CheckedPointer(params);
     const int64_t w = params->GetMeanWeight();
     const int64_t b = params->GetTargetBrightness();

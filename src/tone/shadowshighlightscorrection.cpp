@@ -9,24 +9,12 @@
 
 namespace Image {
 
-namespace {
-
-void CheckSameSize(const IImageInfo* info, const IImage* other, int line)
-{
-    const LObj::CPtr<IImageInfo> otherInfo = CheckedPointer(other)->GetImageInfo();
-    if (otherInfo->GetWidth() != info->GetWidth() || otherInfo->GetHeight() != info->GetHeight()) {
-        LObj::GenerateInternalError("shadowshighlightscorrection", line);
-    }
-}
-
-} // namespace
-
 void CorrectShadowsHighlightsGray(LObj::CPtr<IImage>& result, const IImage* gray, const IImage* shadowsMask,
     const IImage* highlightsMask, int shadowsToneWidth, int shadowsAmount, int highlightsToneWidth, int highlightsAmount)
 {
     const LObj::CPtr<IImageInfo> info = CheckedPointer(gray)->GetImageInfo();
-    CheckSameSize(info.Ptr(), shadowsMask, 39);
-    CheckSameSize(info.Ptr(), highlightsMask, 40);
+    CheckSameSize(info.Ptr(), shadowsMask, "shadowshighlightscorrection", 39);
+    CheckSameSize(info.Ptr(), highlightsMask, "shadowshighlightscorrection", 40);
     std::vector<int32_t> shadowTable, highlightTable;
     BuildShadowsHighlightsTables(shadowsToneWidth, highlightsToneWidth, shadowTable, highlightTable);
     // By mask ink: the weight at the mask's brightness times the amount. 64 bits, as weight 4561 times 255 times

@@ -2,6 +2,7 @@
 // any strips, and images of different sizes refused.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include "oracles/phototone_reference.h"
 #include "tone/graychangetransfer.h"
 #include "testsupport.h"
 
@@ -32,14 +33,7 @@ TEST(GrayChangeTransfer, MatchesThePerPixelRuleWithLazyInputsInAnyStrips)
     const auto processed = MakeRandomImage(Image::C_Gray, 97, 41, 12);
     const auto source = MakeRandomImage(Image::C_Gray, 97, 41, 13);
     const CPixels c = ReadPixels(rgb.Ptr()), p = ReadPixels(processed.Ptr()), o = ReadPixels(source.Ptr());
-    CPixels expected = c;
-    for (int y = 0; y < c.Height; ++y) {
-        for (int x = 0; x < c.Width; ++x) {
-            for (int k = 0; k < 3; ++k) {
-                expected.At(x, y, k) = static_cast<uint8_t>(std::min(255, std::max(0, c.At(x, y, k) + o.At(x, y) - p.At(x, y))));
-            }
-        }
-    }
+    const CPixels expected = PhotoToneReference::GrayChangeInColour(c, o, p);
     const CPixels whole = ExpectStripInvariant(rgb.Ptr(), [&](const Image::IImage* colour) {
         return Transfer(colour, MakeLazyCopy(processed.Ptr(), 5).Ptr(), MakeLazyCopy(source.Ptr(), 3).Ptr());
     });
