@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 #include <emmintrin.h>
+#include "toolset/avx2rows.h"
+#include "toolset/simdroad.h"
 
 namespace Image {
 
@@ -68,6 +70,9 @@ int16_t* EncodeInkRowScalar(const CGrayColor* ink, int16_t* out, int width, uint
 
 int16_t* EncodeInkRow(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold)
 {
+    if (Simd::UseAvx2()) {
+        return EncodeInkRowAvx2(ink, out, width, threshold);
+    }
     // Sixteen pixels at a time: a bit per pixel (black where max(ink, t) == ink), and every bit that
     // differs from its left neighbour is a run boundary. Boundaries alternate start, end.
     const uint8_t* bytes = &ink[0].Value;

@@ -1,9 +1,12 @@
-// Byte inversion with SSE2 (the x86-64 baseline): a vector of 255s minus 16 unaligned bytes at a time.
+// Byte inversion with SSE2 (the x86-64 baseline): a vector of 255s minus 16 unaligned bytes at a time;
+// on the AVX2 road 32 (invertrowavx2.cpp).
 #include "toolset/invertrow.h"
 #include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
 #include "tesselapi.h"
+#include "toolset/avx2rows.h"
+#include "toolset/simdroad.h"
 
 namespace Image {
 
@@ -16,6 +19,10 @@ void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n)
 
 void InvertBytes(const uint8_t* src, uint8_t* dst, int n)
 {
+    if (Simd::UseAvx2()) {
+        InvertBytesAvx2(src, dst, n);
+        return;
+    }
     const int vectorBytes = InvertVectorBytes(n);
     const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
     const auto step = [&](int i) {

@@ -9,7 +9,8 @@ namespace Image {
 // bytes are always left for single steps and runs of 16 bytes or fewer take no vector step.
 inline int InvertVectorBytes(int n) { return n > 16 ? 16 * ((n - 1) / 16) : 0; }
 
-// Vector steps over the first InvertVectorBytes(n) bytes, then one byte at a time. src may equal dst.
+// Vector steps over the first InvertVectorBytes(n) bytes, then one byte at a time (on the AVX2 road its
+// own steps, the same bytes). src may equal dst.
 void InvertBytes(const uint8_t* src, uint8_t* dst, int n);
 // One byte at a time throughout: the reference the vector road must match.
 void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n);

@@ -77,23 +77,29 @@ TEST_F(IppColorToGray, OtherWeightsFollowTheDoubleFormulaAndSaturate)
     }
 }
 
-// Every width around the vector step, one row in a block of exactly its size so that a read past
-// either end of the row is caught by the address checker.
-TEST_F(IppColorToGray, EveryShortWidthReadsOnlyItsRow)
+// Every width around the vector steps of both roads (16 and 32 pixels), one row in a block of exactly its
+// size so that a read past either end of the row is caught by the address checker.
+TEST_F(IppColorToGray, EveryShortWidthReadsOnlyItsRowOnEitherRoad)
 {
-    crt_srand(11);
-    for (int width = 1; width <= 70; width++) {
-        std::vector<uint8_t> src(3 * static_cast<size_t>(width));
-        for (auto& v : src) {
-            v = static_cast<uint8_t>(crt_rand());
-        }
-        std::vector<uint8_t> dst(width);
-        ASSERT_EQ(0, ippiColorToGray_8u_C3C1R(src.data(), 3 * width, dst.data(), width, IppiSize{width, 1}, kModuleWeights));
-        for (int x = 0; x < width; x++) {
-            const uint8_t* p = &src[3 * x];
-            ASSERT_EQ((3735 * p[0] + 19235 * p[1] + 9798 * p[2] + 16384) >> 15, dst[x]) << "width " << width << " at " << x;
+    for (int road : {0, 1}) {
+        const int taken = ippStub_ForceRoad(road);
+        EXPECT_LE(taken, road);
+        crt_srand(11);
+        for (int width = 1; width <= 140; width++) {
+            std::vector<uint8_t> src(3 * static_cast<size_t>(width));
+            for (auto& v : src) {
+                v = static_cast<uint8_t>(crt_rand());
+            }
+            std::vector<uint8_t> dst(width);
+            ASSERT_EQ(0, ippiColorToGray_8u_C3C1R(src.data(), 3 * width, dst.data(), width, IppiSize{width, 1}, kModuleWeights));
+            for (int x = 0; x < width; x++) {
+                const uint8_t* p = &src[3 * x];
+                ASSERT_EQ((3735 * p[0] + 19235 * p[1] + 9798 * p[2] + 16384) >> 15, dst[x])
+                    << "road " << taken << ", width " << width << " at " << x;
+            }
         }
     }
+    ippStub_Reset();
 }
 
 TEST_F(IppColorToGray, BadArgumentsGiveTheirStatusAndWriteNothing)

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include "colortograyavx2.h"
 #include "stubstate.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -103,6 +104,7 @@ void ConvertQ15(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize
     const bool nonNegative = q0 >= 0 && q1 >= 0 && q2 >= 0 && q0 + q1 + q2 <= 32768;
 #ifdef __SSE2__
     const bool vector = nonNegative && q0 < 32768 && q1 < 32768 && q2 < 32768;
+    const bool avx2 = vector && UseAvx2();
 #endif
     for (int y = 0; y < roi.height; y++) {
         const Ipp8u* s = src + static_cast<ptrdiff_t>(y) * srcStep;
@@ -110,7 +112,10 @@ void ConvertQ15(const Ipp8u* src, int srcStep, Ipp8u* dst, int dstStep, IppiSize
         int x = 0;
         if (nonNegative) {
 #ifdef __SSE2__
-            if (vector) {
+            if (avx2) {
+                x = ConvertRowQ15Avx2(s, d, roi.width, q0, q1, q2);
+            }
+            if (vector && x == 0) {
                 x = ConvertRowQ15Sse2(s, d, roi.width, q0, q1, q2);
             }
 #endif

@@ -171,6 +171,7 @@ void ippStub_Reset(void)
     }
     state.all = CForce();
     state.failAllocations.store(0);
+    IppStub::ResetRoad();
 }
 
 IppStatus ippInit(void)

@@ -26,6 +26,10 @@ void Count(TFunction function);
 
 // True when the allocation must fail (a pending forced allocation failure is used up).
 bool TakeAllocationFailure();
+
+// Whether the vector primitives take their AVX2 road (stubroad.cpp); ResetRoad ends a forced road.
+bool UseAvx2();
+void ResetRoad();
 void CountAllocation(int delta);
 
 } // namespace IppStub

@@ -6,6 +6,7 @@
 #include <ipp/ipp.h>
 #include "color/rgbtograyinvertedfetcher.h"
 #include "oracles/rle_reference.h"
+#include "support/simdroads.h"
 #include "support/testsupport.h"
 #include "toolset/convertimageformatimpl.h"
 
@@ -59,25 +60,29 @@ private:
 
 } // namespace
 
-TEST(ConversionRows, EncodedRunsAreThePlainScansOnBothRoads)
+// The scalar scan, and the vector step on either vector road (widths past their 16- and 32-pixel steps).
+TEST(ConversionRows, EncodedRunsAreThePlainScansOnEveryRoad)
 {
-    crt_srand(21);
-    for (int trial = 0; trial < 3000; ++trial) {
-        const int width = 1 + crt_rand() % 90;
-        const uint8_t threshold = static_cast<uint8_t>(trial < 20 ? (trial % 2) * 255 : crt_rand() % 256);
-        std::vector<Image::CGrayColor> ink(width);
-        RLEReference::CBits black(width);
-        const int spread = 1 + crt_rand() % 255;
-        for (int x = 0; x < width; ++x) {
-            ink[x].Value = static_cast<uint8_t>(threshold + crt_rand() % (2 * spread + 1) - spread);
-            black[x] = ink[x].Value >= threshold;
+    for (const Image::Simd::TRoad road : { Image::Simd::TRoad::Sse2, Image::Simd::TRoad::Avx2 }) {
+        const CRoadScope scope(road);
+        crt_srand(21);
+        for (int trial = 0; trial < 3000; ++trial) {
+            const int width = 1 + crt_rand() % 160;
+            const uint8_t threshold = static_cast<uint8_t>(trial < 20 ? (trial % 2) * 255 : crt_rand() % 256);
+            std::vector<Image::CGrayColor> ink(width);
+            RLEReference::CBits black(width);
+            const int spread = 1 + crt_rand() % 255;
+            for (int x = 0; x < width; ++x) {
+                ink[x].Value = static_cast<uint8_t>(threshold + crt_rand() % (2 * spread + 1) - spread);
+                black[x] = ink[x].Value >= threshold;
+            }
+            std::vector<int16_t> vector(width + 4), scalar(width + 4);
+            const int16_t* vectorEnd = Image::EncodeInkRow(ink.data(), vector.data(), width, threshold);
+            const int16_t* scalarEnd = Image::EncodeInkRowScalar(ink.data(), scalar.data(), width, threshold);
+            ASSERT_EQ(RLEReference::Describe(vector.data()), RLEReference::Describe(RLEReference::LineFromBits(black))) << width;
+            ASSERT_EQ(RLEReference::Describe(scalar.data()), RLEReference::Describe(vector.data()));
+            EXPECT_EQ(vectorEnd - vector.data(), scalarEnd - scalar.data());
         }
-        std::vector<int16_t> vector(width + 4), scalar(width + 4);
-        const int16_t* vectorEnd = Image::EncodeInkRow(ink.data(), vector.data(), width, threshold);
-        const int16_t* scalarEnd = Image::EncodeInkRowScalar(ink.data(), scalar.data(), width, threshold);
-        ASSERT_EQ(RLEReference::Describe(vector.data()), RLEReference::Describe(RLEReference::LineFromBits(black))) << width;
-        ASSERT_EQ(RLEReference::Describe(scalar.data()), RLEReference::Describe(vector.data()));
-        EXPECT_EQ(vectorEnd - vector.data(), scalarEnd - scalar.data());
     }
 }
 

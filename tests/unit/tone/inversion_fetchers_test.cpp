@@ -7,6 +7,7 @@
 #include "oracles/inversion_reference.h"
 #include "oracles/rle_reference.h"
 #include "support/fixedlineregion.h"
+#include "support/simdroads.h"
 #include "support/testsupport.h"
 #include "toolset/invert.h"
 #include "toolset/invertrle.h"
@@ -19,24 +20,28 @@ namespace {
 
 } // namespace
 
-TEST(InvertRow, VectorRoadGivesTheScalarBytes)
+// Both vector roads, every remainder of their 16- and 32-byte steps and 128-byte rounds.
+TEST(InvertRow, VectorRoadsGiveTheScalarBytes)
 {
-    crt_srand(5);
-    for (int n = 0; n <= 80; ++n) {
-        std::vector<uint8_t> src(n + 1);
-        for (uint8_t& b : src) {
-            b = static_cast<uint8_t>(crt_rand());
+    for (const Image::Simd::TRoad road : { Image::Simd::TRoad::Sse2, Image::Simd::TRoad::Avx2 }) {
+        const CRoadScope scope(road);
+        crt_srand(5);
+        for (int n = 0; n <= 300; ++n) {
+            std::vector<uint8_t> src(n + 1);
+            for (uint8_t& b : src) {
+                b = static_cast<uint8_t>(crt_rand());
+            }
+            std::vector<uint8_t> vector(n + 1, 7), scalar(n + 1, 7);
+            Image::InvertBytes(src.data(), vector.data(), n);
+            Image::InvertBytesScalar(src.data(), scalar.data(), n);
+            EXPECT_EQ(vector, scalar) << n;
+            EXPECT_EQ(vector[n], 7) << "wrote beyond " << n;
+            for (int i = 0; i < n; ++i) {
+                EXPECT_EQ(vector[i], 255 - src[i]);
+            }
+            Image::InvertBytes(src.data(), src.data(), n);
+            EXPECT_TRUE(std::equal(src.begin(), src.begin() + n, vector.begin())) << "in place " << n;
         }
-        std::vector<uint8_t> vector(n + 1, 7), scalar(n + 1, 7);
-        Image::InvertBytes(src.data(), vector.data(), n);
-        Image::InvertBytesScalar(src.data(), scalar.data(), n);
-        EXPECT_EQ(vector, scalar) << n;
-        EXPECT_EQ(vector[n], 7) << "wrote beyond " << n;
-        for (int i = 0; i < n; ++i) {
-            EXPECT_EQ(vector[i], 255 - src[i]);
-        }
-        Image::InvertBytes(src.data(), src.data(), n);
-        EXPECT_TRUE(std::equal(src.begin(), src.begin() + n, vector.begin())) << "in place " << n;
     }
 }
 

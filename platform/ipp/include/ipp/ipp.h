@@ -58,6 +58,10 @@ IPP_API void ippStub_FailNextAllocations(int n);
 IPP_API int ippStub_GetCallCount(const char* function);
 IPP_API int ippStub_GetLiveAllocations(void);
 IPP_API void ippStub_Reset(void);
+/* ForceRoad: the vector road of the primitives until reset: 0 the SSE2 baseline, 1 AVX2 (only where the
+ * processor has it), -1 the process's own choice (AVX2 where the processor has it, unless the environment
+ * holds TESSEL_SIMD=sse2). Returns 1 when AVX2 is now taken, else 0. Reset also ends a forced road. */
+IPP_API int ippStub_ForceRoad(int road);
 
 #ifdef __cplusplus
 }
