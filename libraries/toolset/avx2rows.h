@@ -6,11 +6,11 @@
 
 namespace Image {
 
-struct CGrayColor;
-
-// InvertBytes (toolset/invertrow.h), 32 bytes a step. src may equal dst.
-void InvertBytesAvx2(const uint8_t* src, uint8_t* dst, int n);
-// EncodeInkRow (toolset/convertimageformatimpl.h), 32 pixels a step.
-int16_t* EncodeInkRowAvx2(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold);
+// The first 32 * floor(n / 32) bytes of InvertBytes (toolset/invertrow.h); returns that count. src may equal dst.
+int InvertBytesAvx2(const uint8_t* src, uint8_t* dst, int n);
+// The boundaries of EncodeInkRow (toolset/convertimageformatimpl.h) in the first 32 * floor(width / 32)
+// pixels, after the pixel before them whose blackness is previous; returns that count, the last
+// blackness in previous.
+int EncodeInkRowAvx2(const uint8_t* ink, int16_t*& out, int width, uint8_t threshold, unsigned& previous);
 
 } // namespace Image

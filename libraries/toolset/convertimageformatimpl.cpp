@@ -70,15 +70,13 @@ int16_t* EncodeInkRowScalar(const CGrayColor* ink, int16_t* out, int width, uint
 
 int16_t* EncodeInkRow(const CGrayColor* ink, int16_t* out, int width, uint8_t threshold)
 {
-    if (Simd::UseAvx2()) {
-        return EncodeInkRowAvx2(ink, out, width, threshold);
-    }
     // Sixteen pixels at a time: a bit per pixel (black where max(ink, t) == ink), and every bit that
     // differs from its left neighbour is a run boundary. Boundaries alternate start, end.
     const uint8_t* bytes = &ink[0].Value;
     const __m128i limit = _mm_set1_epi8(static_cast<char>(threshold));
     unsigned previous = 0;
-    int x = 0;
+    // On the AVX2 road its 32-pixel steps first, then at most one of 16 here.
+    int x = Simd::UseAvx2() ? EncodeInkRowAvx2(bytes, out, width, threshold, previous) : 0;
     for (; x + 16 <= width; x += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x));
         const unsigned black = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, limit), v)));

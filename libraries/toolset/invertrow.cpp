@@ -19,17 +19,14 @@ void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n)
 
 void InvertBytes(const uint8_t* src, uint8_t* dst, int n)
 {
-    if (Simd::UseAvx2()) {
-        InvertBytesAvx2(src, dst, n);
-        return;
-    }
     const int vectorBytes = InvertVectorBytes(n);
     const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
     const auto step = [&](int i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(all, v));
     };
-    int i = 0;
+    // On the AVX2 road its steps first, then at most one of 16 here.
+    int i = Simd::UseAvx2() ? InvertBytesAvx2(src, dst, vectorBytes) : 0;
     // Four steps a round keep more loads in flight; the steps and their bytes are the same.
     for (; i + 64 <= vectorBytes; i += 64) {
         step(i);
