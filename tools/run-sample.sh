@@ -12,14 +12,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target tessel_tool samplepage
 
 "$build/bin/samplepage" "$build/sample.png" >/dev/null
-binarize="$build/sample.png"
-# Shadows/highlights registers with its family; until then the page goes to the binarizer as it is.
-if "$build/bin/tessel" list --names | grep -q '^Image.ShadowsHighlightsTransformer[[:space:]]'; then
-    "$build/bin/tessel" run Image.ImagePreprocessor --meta isPhoto=1 --set Defaults=true \
-        "$build/sample.png" "$build/sample-preprocessed.png"
-    binarize="$build/sample-preprocessed.png"
-    echo "preprocessed: $binarize"
-fi
-"$build/bin/tessel" run Image.FastBinarizer "$binarize" "$build/sample-result.tif"
+"$build/bin/tessel" run Image.ImagePreprocessor --meta isPhoto=1 --set Defaults=true \
+    "$build/sample.png" "$build/sample-preprocessed.png"
+echo "preprocessed: $build/sample-preprocessed.png"
+"$build/bin/tessel" run Image.FastBinarizer "$build/sample-preprocessed.png" "$build/sample-result.tif"
 echo "sample page: $build/sample.png"
 echo "result:      $build/sample-result.tif"

@@ -218,4 +218,29 @@ TEST(LocalContrastTransformer, TheWindowRadiusFollowsTheSmallerSide)
     }
 }
 
+TEST(LocalContrastTransformer, ANearlyWhitePageIsNotAmplified)
+{
+    // Inks 0 ... 20: no 21 x 21 window has a mean in 52 ... 203, so the noise estimate is its largest value and
+    // every gain stays below 256.
+    CPixels page = ReadPixels(MakeRandomImage(Image::C_Gray, 140, 120, 8).Ptr());
+    for (uint8_t& v : page.Data) {
+        v = static_cast<uint8_t>(v % 21);
+    }
+    const auto gray = ImageFromPixels(page);
+    const CInputs in = FilterOutputs(gray.Ptr(), 59);
+    EXPECT_EQ(in.Sigma, std::sqrt(2147483647 * (1 / 441.0)));
+    const LObj::CPtr<Image::CLocalContrastParams> p = new Image::CLocalContrastParams();
+    Image::CLocalContrastTransformer transformer;
+    LObj::CPtr<Image::IImage> result;
+    transformer.Transform(result, gray.Ptr(), p.Ptr(), nullptr);
+    const CPixels out = ReadPixels(result.Ptr());
+    EXPECT_SAME_PIXELS(out, Reference(in, p.Ptr()));
+    // Each pixel's deviation from its local mean shrinks.
+    const CPixels s = ReadPixels(in.Smoothed.Ptr());
+    const CPixels mean = ReadPixels(Correct(CInputs{ in.Smoothed, in.Max, in.Min, in.Smoothed, in.Sigma }, p.Ptr()).Ptr());
+    for (size_t i = 0; i < page.Data.size(); ++i) {
+        ASSERT_LE(std::abs(out.Data[i] - mean.Data[i]), std::abs(page.Data[i] - s.Data[i]) + 1) << i;
+    }
+}
+
 } // namespace
