@@ -24,7 +24,8 @@ public:
     void FindLocalMaxima(const IImage* image, LObj::CArray<CLocalMaximum>& maxima);
 
 private:
-    bool HasGreaterAround(int mx, int my, int x0, int x1, int y0, int y1) const;
+    bool HasLaterTieAround(int mx, int my, int x0, int x1, int y0, int y1) const;
+    void RowWindowMaxima(const uint8_t* row, uint8_t* out);
 
     int radiusX;
     int radiusY;
@@ -32,6 +33,8 @@ private:
     int height = 0;
     // Rows of the bands in work, null where not held.
     std::vector<const uint8_t*> rows;
+    // A row padded with zeros for its window maxima.
+    std::vector<uint8_t> scratch;
 };
 
 } // namespace Image

@@ -80,8 +80,30 @@ TEST(NonMaximumSuppression, EqualsTheDefinitionOnRandomMaps)
             found += maxima.size();
             EXPECT_EQ(Find(image.Ptr(), r, r + 2), Reference(map, r, r + 2));
         }
+        // Blocks wider than 16 columns: found without the rows' equality masks.
+        CPixels map = MakePixels(Image::C_Gray, size.first * 2, size.second);
+        for (uint8_t& value : map.Data) {
+            value = static_cast<uint8_t>(random() % 3 * 80);
+        }
+        EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 17, 3), Reference(map, 17, 3)) << size.first << "x" << size.second;
     }
     EXPECT_GT(found, 50u);
+}
+
+TEST(NonMaximumSuppression, FlatAndStripedMaps)
+{
+    // One value everywhere: only the image's last pixel in band rows follows every other in the order.
+    for (const auto& size : { std::make_pair(40, 31), std::make_pair(17, 13), std::make_pair(6, 7) }) {
+        CPixels map = MakePixels(Image::C_Gray, size.first, size.second, 9);
+        EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 5, 5), Reference(map, 5, 5));
+        for (int y = 0; y < size.second; ++y) {
+            for (int x = 0; x < size.first; ++x) {
+                map.At(x, y) = static_cast<uint8_t>((x / 3 + y / 2) % 2 == 0 ? 40 : 41);
+            }
+        }
+        EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 5, 5), Reference(map, 5, 5));
+        EXPECT_EQ(Find(ImageFromPixels(map).Ptr(), 2, 1), Reference(map, 2, 1));
+    }
 }
 
 TEST(NonMaximumSuppression, PlateauPeaksBandsCornerAndFailures)
