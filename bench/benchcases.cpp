@@ -2,6 +2,7 @@
 // agreement checks' byte views.
 #include "benchcommon.h"
 #include <cstdlib>
+#include <cstring>
 #include <benchmark/benchmark.h>
 
 namespace Bench {
@@ -45,6 +46,23 @@ template <class TReader> LObj::CPtr<TReader> ReaderOf(const Image::IImage* image
         throw std::runtime_error("an image without the reader of its colority");
     }
     return reader;
+}
+
+// FNV-1a over 8-byte words: the digest of the images the checks read.
+uint64_t digest = 0;
+
+void Fold(const uint8_t* bytes, size_t count)
+{
+    const uint64_t prime = 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        digest = (digest ^ word) * prime;
+    }
+    for (; i < count; ++i) {
+        digest = (digest ^ bytes[i]) * prime;
+    }
 }
 
 template <class TReader> void ReadRows(const Image::IImage* image, int height)
@@ -114,8 +132,14 @@ CBytes Bytes(const Image::IImage* image)
             reader->ReleaseLine(y);
         }
     }
+    const int size[2] = { w, h };
+    Fold(reinterpret_cast<const uint8_t*>(size), sizeof size);
+    Fold(bytes.data(), bytes.size());
     return bytes;
 }
+
+void ResetImageDigest() { digest = 14695981039346656037ull; }
+uint64_t ImageDigest() { return digest; }
 
 CBytes Bytes(const cv::Mat& mat)
 {

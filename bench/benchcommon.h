@@ -39,7 +39,9 @@
 // --benchmark_filter selects, runs the timings (Google Benchmark, one benchmark "<operation>/<library>" per
 // run function; the median of 3 runs of at least 0.5 s unless --benchmark_min_time or
 // --benchmark_repetitions say otherwise) and prints per operation the time of each library and the ratio
-// ours / theirs. --short: one iteration each, for CI.
+// ours / theirs. --short: one iteration each, for CI. --road=sse2|avx2: the module and the primitives on that
+// vector road alone; without it, the dispatched road, and then the program once more on the SSE2 road where
+// that differs, the table showing both and the checks comparing the two roads' images.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -125,6 +127,10 @@ CBytes Bytes(const cv::Mat& mat);
 CBytes Bytes(PIX* pix);
 CBytes Inverted(CBytes bytes);
 std::string Differences(const CBytes& ours, const CBytes& theirs, int tolerance = 0);
+// A digest of every image Bytes read since the reset (main: per comparison, over its checks), so that the
+// runs of two vector roads can compare our results without holding them.
+void ResetImageDigest();
+uint64_t ImageDigest();
 
 // The whole program: checks, timings, report. Returns the exit code.
 int RunAll(int argc, char** argv);
