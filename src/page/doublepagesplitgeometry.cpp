@@ -303,9 +303,10 @@ void CDoublePageSplitDetector::CalculatePageGeometry(LObj::CPtr<IImage>& diagnos
     }
     const CDetectionSize size = CalculateDetectionSize(width, height);
     {
-        const LObj::CPtr<IImageInfo> info = CheckedPointer(stretchedImage.Ptr())->GetImageInfo();
-        if (!size.Valid || info->GetWidth() != size.Width || info->GetHeight() != size.Height) {
-            LObj::GenerateInternalError(kFile, 308);
+        // None at all when the detection found its frame too small or too long to reduce.
+        const LObj::CPtr<IImageInfo> info = stretchedImage.IsNull() ? nullptr : stretchedImage->GetImageInfo();
+        if (!size.Valid || info.IsNull() || info->GetWidth() != size.Width || info->GetHeight() != size.Height) {
+            LObj::GenerateInternalError(kFile, 309);
             return;
         }
     }

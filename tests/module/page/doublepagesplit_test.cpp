@@ -307,6 +307,33 @@ TEST_F(DoublePageSplit, SmallAndLongImages)
     EXPECT_EQ(Detect(MakeRandomImage(Image::C_Gray, 700, 200, 2).Ptr())->GetOrientation(), 1);
 }
 
+TEST_F(DoublePageSplit, ExtremeParameters)
+{
+    // Each extreme a field takes gives a result or a report of a transformer run by name, never a crash.
+    const auto image = SpreadImage(ScanPages::MakeSpread(300, 200, 140, 1.0, 8));
+    const int extremes[] = { 0, -1, 1, -2147483647 - 1, 2147483647, 65535 };
+    void (Image::IDoublePageSplitParams::*setters[])(int) = { &Image::IDoublePageSplitParams::SetScoreThreshold,
+        &Image::IDoublePageSplitParams::SetEnhancementSigma, &Image::IDoublePageSplitParams::SetEnhancementAmount,
+        &Image::IDoublePageSplitParams::SetEnhancementOffset };
+    for (auto setter : setters) {
+        for (const int value : extremes) {
+            const auto p = Create<Image::IDoublePageSplitParams>(L"Image.DoublePageSplitParamsClass");
+            (p.Ptr()->*setter)(value);
+            try {
+                const auto result = Detect(image.Ptr(), p.Ptr());
+                EXPECT_GE(result->GetOrientation(), 1) << value;
+            } catch (const LObj::CException&) {
+                // a transformer's own refusal of the value
+            }
+        }
+    }
+    // The offset and gain at their ends push every pixel to one side: white or black pages still give a line.
+    params->SetEnhancementOffset(2147483647);
+    EXPECT_EQ(Detect(image.Ptr())->GetOrientation(), 1);
+    params->SetEnhancementOffset(-2147483647 - 1);
+    EXPECT_EQ(Detect(image.Ptr())->GetOrientation(), 1);
+}
+
 TEST_F(DoublePageSplit, SameResultWhateverStripsTheSourceComesIn)
 {
     const ScanPages::CSpread spread = ScanPages::MakeSpread(600, 420, 290, -1.0, 4);
@@ -385,6 +412,8 @@ TEST_F(DoublePageSplitTestTransformer, EdgeContrastOfAnRGBPage)
     LObj::CPtr<Image::IImage> withDefaults;
     transformer->Transform(withDefaults, image.Ptr(), nullptr, nullptr);
     EXPECT_SAME_PIXELS(ReadPixels(withDefaults.Ptr()), pixels);
+    // A page whose frame cannot be reduced has no reduced image to read the pages' lean from.
+    EXPECT_INTERNAL_ERROR(Run(MakeRandomImage(Image::C_RGB, 1, 1000, 3).Ptr()), "doublepagesplitgeometry", 309);
     // Parameters of another kind.
     EXPECT_INTERNAL_ERROR(transformer->Transform(withDefaults, image.Ptr(),
                               Create<LObj::IObject>(L"Image.GaussSmoothingParams").Ptr(), nullptr),
