@@ -147,7 +147,12 @@ const bool registered =
             .Theirs("step-shadows", [] { RunStep(1); })
             .Theirs("step-sigma-marked", [] { RunStep(2); })
             .Theirs("step-multiscale", [] { RunStep(3); })
-            .Check([] { return ReportMemory("heaviest preset", RunChain); }))
+            .Check([] { return ReportMemory("heaviest preset", RunChain); })
+            .Check([] {
+                // Every step's input finished now, after the memory children, so no timing pays for it.
+                StepInput(0);
+                return std::string();
+            }))
     && Bench::Add(Bench::CComparison("rgb_preprocessor_sigma")
             .Ours(RunSigmaChain)
             .Theirs("tessel-step", [] {

@@ -14,7 +14,7 @@ cmake --build "$build" -j "$(nproc)" --target tessel_tool samplepage
 "$build/bin/samplepage" "$build/sample.png" >/dev/null
 "$build/bin/tessel" run Image.ImagePreprocessor --meta isPhoto=1 --set Defaults=true \
     "$build/sample.png" "$build/sample-preprocessed.png"
-echo "preprocessed: $build/sample-preprocessed.png"
 "$build/bin/tessel" run Image.FastBinarizer "$build/sample-preprocessed.png" "$build/sample-result.tif"
-echo "sample page: $build/sample.png"
-echo "result:      $build/sample-result.tif"
+echo "sample page:  $build/sample.png"
+echo "preprocessed: $build/sample-preprocessed.png"
+echo "result:       $build/sample-result.tif"
