@@ -138,6 +138,8 @@ TEST(LMLModel, ArchiveRoundTripAndBadStreams)
     EXPECT_CHECK_ERROR(DeserializeBytes(target.Ptr(), { 0, 17, 0, 0, 0, 3, 0, 0, 0 }), L"ERR_BAD_ARCHIVE");
     EXPECT_CHECK_ERROR(DeserializeBytes(target.Ptr(), { 0, 2, 0, 0, 0, 0, 0, 16, 0 }), L"ERR_BAD_ARCHIVE");
     EXPECT_CHECK_ERROR(DeserializeBytes(target.Ptr(), { 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0 }), L"ERR_BAD_ARCHIVE");
+    // A shape within the limits but longer than the stream is refused before its weights are allocated.
+    EXPECT_CHECK_ERROR(DeserializeBytes(target.Ptr(), { 0, 16, 0, 0, 0, 0, 0, 1, 0 }), L"ERR_BAD_ARCHIVE");
 }
 
 TEST(LMLCache, OneLoadPerNameAndNothingCachedOnFailure)
@@ -179,6 +181,7 @@ TEST(LMLCache, OneLoadPerNameAndNothingCachedOnFailure)
         EXPECT_EQ(result.Ptr(), results[0].Ptr());
     }
     EXPECT_EQ(LML::Test::GetLoadCount(cache, L"model.imodel"), 2);
+    EXPECT_EQ(LML::Test::GetLoadCount(L"model.imodel"), 2); // summed over the process's caches: this one alone
     // Mode 0 loads without keeping; another mode is refused; a throwing loader caches nothing.
     LObj::CPtr<LObj::IObject> fresh;
     cache.getData(L"other.imodel", 0, loader, fresh);
