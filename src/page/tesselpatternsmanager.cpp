@@ -82,7 +82,8 @@ LObj::CPtr<IRQSImagePatchClassifier> LoadClassifier(CTesselPatternsManager* mana
     }
     IRQSImagePatchClassifier* classifier = dynamic_cast<IRQSImagePatchClassifier*>(object.Ptr());
     if (classifier == nullptr) {
-        LObj::GenerateInternalError("tesselpatternsmanager", 88);
+        // Reported as the preprocessing transformer's, the one caller whose model this is.
+        LObj::GenerateInternalError("rqspreprocessingtransformer", 88);
         return LObj::CPtr<IRQSImagePatchClassifier>();
     }
     return LObj::CPtr<IRQSImagePatchClassifier>(classifier);

@@ -91,7 +91,9 @@ void CModelRoot::WriteModelBytes(const std::vector<uint8_t>& bytes) const
     if (file == nullptr) {
         throw std::runtime_error("cannot write " + ModelPath());
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+    }
     std::fclose(file);
 }
 

@@ -13,11 +13,12 @@ namespace LML {
 namespace {
 
 std::mutex cachesLock;
-// Never destroyed: a cache that a module's static object holds may outlive this library's own statics at exit.
+// Built when the library loads, so before the static objects of any module that uses it, and destroyed after
+// them: a cache that a module keeps in a static object outlives no part of this.
+std::set<CModelDataCache*> caches;
 std::set<CModelDataCache*>& Caches()
 {
-    static std::set<CModelDataCache*>* const caches = new std::set<CModelDataCache*>;
-    return *caches;
+    return caches;
 }
 std::atomic<int> loadDelay { 0 };
 

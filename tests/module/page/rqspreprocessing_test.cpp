@@ -190,7 +190,7 @@ TEST_F(RQSPreprocessing, MissingForeignTruncatedAndFlippedModelFiles)
     EXPECT_INTERNAL_ERROR(Run(image.Ptr()), "rqspreprocessingtransformer", 41);
     // Found once it is there: nothing was cached for the missing file.
     root.WriteModel(MakeFeaturesCalculator().Ptr());
-    EXPECT_INTERNAL_ERROR(Run(image.Ptr()), "tesselpatternsmanager", 88);
+    EXPECT_INTERNAL_ERROR(Run(image.Ptr()), "rqspreprocessingtransformer", 88);
     LML::Test::ClearAllCaches();
     root.WriteModelBytes({});
     EXPECT_CHECK_ERROR(Run(image.Ptr()), L"ERR_BAD_ARCHIVE");
