@@ -1,5 +1,6 @@
 // The steps of multiscale local contrast. Per pixel only table reads, products and shifts: the level curve, the
-// weights times the amount, the detail gains and the neutral blend weights are tables built once per call.
+// corrected gray value of every level and gray pair, the detail gains and the neutral blend weights are tables
+// built once per call.
 #include "multiscalecontrast.h"
 #include <algorithm>
 #include <climits>
@@ -174,22 +175,25 @@ void ApplyMultiscaleContrastGray(LObj::CPtr<IImage>& result, const IImage* smoot
     const double gain = params->GetDetailGain();
     std::vector<int32_t> shadows, highlights;
     BuildShadowsHighlightsTables(params->GetToneWidth(), params->GetToneWidth(), shadows, highlights);
-    // Per level pixel r: its level value and both weights of that level times the amount.
+    // Per level pixel r its level value, and per (r, g) the gray value with both corrections of that level.
     int level[256];
-    int64_t lift[256], drop[256];
+    std::vector<int64_t> tone(256 * 256);
     for (int r = 0; r < 256; ++r) {
         level[r] = LevelValue(r, compression);
-        lift[r] = shadows[level[r]] * amount;
-        drop[r] = highlights[level[r]] * amount;
+        const int64_t lift = shadows[level[r]] * amount;
+        const int64_t drop = highlights[level[r]] * amount;
+        for (int v = 0; v < 256; ++v) {
+            tone[r * 256 + v] = v + ((lift * v) >> 16) - ((drop * (255 - v)) >> 16);
+        }
     }
     int32_t detailTable[511];
     for (int d = -255; d <= 255; ++d) {
         detailTable[d + 255] = SaturatedInt(std::trunc(d * gain * 0.1));
     }
     const int32_t* detail = detailTable + 255;
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    result = services->CreateWritableCopy(gray, 4);
+    // A copy of the gray image in which every pixel is written: made with its info, its pixels not copied.
     const LObj::CPtr<IImageInfo> info = gray->GetImageInfo();
+    result = CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableGrayImage(info.Ptr(), 4);
     const int width = info->GetWidth();
     const int height = info->GetHeight();
     const LObj::CPtr<IGrayImageReader> grays = GetGrayReader(gray);
@@ -202,9 +206,7 @@ void ApplyMultiscaleContrastGray(LObj::CPtr<IImage>& result, const IImage* smoot
         const uint8_t* r = reinterpret_cast<const uint8_t*>(levels->GetLine(y));
         uint8_t* out = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
         for (int x = 0; x < width; ++x) {
-            const int v = g[x];
-            const int l = r[x];
-            out[x] = ClampByte(v + ((lift[l] * v) >> 16) - ((drop[l] * (255 - v)) >> 16) + detail[s[x] - level[l]]);
+            out[x] = ClampByte(tone[r[x] * 256 + g[x]] + detail[s[x] - level[r[x]]]);
         }
         grays->ReleaseLine(y);
         smooths->ReleaseLine(y);
@@ -230,9 +232,8 @@ void TransferContrastToRGB(LObj::CPtr<IImage>& result, const IImage* rgbCopy, co
     for (int chroma = 0; chroma < 256; ++chroma) {
         blend[chroma] = chroma > half && chroma < n ? (chroma * 512 - n * 256) / n : 256;
     }
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    result = services->CreateWritableCopy(rgbCopy, 4);
     const LObj::CPtr<IImageInfo> info = rgbCopy->GetImageInfo();
+    result = CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableRGBImage(info.Ptr(), 4);
     const int width = info->GetWidth();
     const int height = info->GetHeight();
     const LObj::CPtr<IRGBImageReader> colours = GetRGBReader(rgbCopy);

@@ -1,7 +1,8 @@
 // The steps of multiscale local contrast: the colour balance that brings each channel's 0.1 % range and mean onto
 // the luminance's, the gray step (a shadows/highlights correction driven by the level image plus the amplified
 // detail) and the return of the new brightness into the colours. Each step's result is a new writable copy of
-// its gray or RGB input; products are formed in 64 bits, so no parameter value overflows them.
+// its gray or RGB input (its info, every pixel new); products are formed in 64 bits, so no parameter value
+// overflows them.
 #pragma once
 #include <cstdint>
 #include "imultiscalelocalcontrastparams.h"
