@@ -108,7 +108,8 @@ void PageGeometry()
 }
 
 const bool detectionRegistered = Bench::Add(Bench::CComparison("rgb_double_page_split")
-        .Ours([] { Image::ApplyColorityConversionToGray(Bench::RGBPage(), nullptr); }, "tessel-gray")
+        .Ours([] { Bench::ReadEveryRow(Image::ApplyColorityConversionToGray(Bench::RGBPage(), nullptr).Ptr()); },
+            "tessel-gray")
         .Ours([] { Image::EnhanceContrast(Stages().Gray.Ptr(), 41, 300, 10); }, "tessel-enhance")
         .Ours([] {
             LObj::CPtr<Image::IImage> binarized;

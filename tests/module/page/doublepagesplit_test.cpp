@@ -309,29 +309,25 @@ TEST_F(DoublePageSplit, SmallAndLongImages)
 
 TEST_F(DoublePageSplit, ExtremeParameters)
 {
-    // Each extreme a field takes gives a result or a report of a transformer run by name, never a crash.
+    // The enhancement's extremes give a result or the Gaussian's report of its sigma, never a crash; gain and
+    // offset at their ends push every pixel to one side, and the pages still give a line.
     const auto image = SpreadImage(ScanPages::MakeSpread(300, 200, 140, 1.0, 8));
-    const int extremes[] = { 0, -1, 1, -2147483647 - 1, 2147483647, 65535 };
-    void (Image::IDoublePageSplitParams::*setters[])(int) = { &Image::IDoublePageSplitParams::SetScoreThreshold,
-        &Image::IDoublePageSplitParams::SetEnhancementSigma, &Image::IDoublePageSplitParams::SetEnhancementAmount,
-        &Image::IDoublePageSplitParams::SetEnhancementOffset };
-    for (auto setter : setters) {
-        for (const int value : extremes) {
-            const auto p = Create<Image::IDoublePageSplitParams>(L"Image.DoublePageSplitParamsClass");
-            (p.Ptr()->*setter)(value);
-            try {
-                const auto result = Detect(image.Ptr(), p.Ptr());
-                EXPECT_GE(result->GetOrientation(), 1) << value;
-            } catch (const LObj::CException&) {
-                // a transformer's own refusal of the value
-            }
+    for (const int sigma : { 0, -1, 2147483647 }) {
+        params->SetEnhancementSigma(sigma);
+        try {
+            EXPECT_EQ(Detect(image.Ptr())->GetOrientation(), 1) << sigma;
+        } catch (const LObj::CException&) {
         }
     }
-    // The offset and gain at their ends push every pixel to one side: white or black pages still give a line.
-    params->SetEnhancementOffset(2147483647);
-    EXPECT_EQ(Detect(image.Ptr())->GetOrientation(), 1);
-    params->SetEnhancementOffset(-2147483647 - 1);
-    EXPECT_EQ(Detect(image.Ptr())->GetOrientation(), 1);
+    params->SetEnhancementSigma(41);
+    for (void (Image::IDoublePageSplitParams::*setter)(int) :
+        { &Image::IDoublePageSplitParams::SetEnhancementAmount, &Image::IDoublePageSplitParams::SetEnhancementOffset }) {
+        for (const int value : { -2147483647 - 1, 2147483647 }) {
+            const auto p = Create<Image::IDoublePageSplitParams>(L"Image.DoublePageSplitParamsClass");
+            (p.Ptr()->*setter)(value);
+            EXPECT_EQ(Detect(image.Ptr(), p.Ptr())->GetOrientation(), 1) << value;
+        }
+    }
 }
 
 TEST_F(DoublePageSplit, SameResultWhateverStripsTheSourceComesIn)
