@@ -222,6 +222,12 @@ TEST_F(PatchClassifier, BadSettingsFromAnArchiveAreRefusedBeforeAnythingIsMade)
     const auto huge = MakeFeaturesCalculator({ 1 << 29, 64, 0.05, 0.02, 128 });
     EXPECT_INTERNAL_ERROR(huge->GetFeatureCount(), "rqspatchfeaturescalculator", 130);
     EXPECT_INTERNAL_ERROR(Calculate(huge.Ptr(), image.Ptr()), "rqspatchfeaturescalculator", 130);
+    // Margins an archive may hold: beyond the image leave no patch; a negative one puts the first patch outside,
+    // which the cut refuses.
+    EXPECT_TRUE(Calculate(MakeFeaturesCalculator({ 16, 32, 1e300, 0.02, 128 }).Ptr(), image.Ptr()).empty());
+    EXPECT_TRUE(Calculate(MakeFeaturesCalculator({ 16, 32, 0.5, 0.02, 128 }).Ptr(), image.Ptr()).empty());
+    EXPECT_FALSE(RaisesNothing([&] { Calculate(MakeFeaturesCalculator({ 16, 32, -0.05, 0.02, 128 }).Ptr(), image.Ptr()); }));
+    EXPECT_FALSE(RaisesNothing([&] { Calculate(MakeFeaturesCalculator({ 16, 32, -1e300, 0.02, 128 }).Ptr(), image.Ptr()); }));
     // A missing image fails in the gray conversion.
     EXPECT_FALSE(RaisesNothing([&] { Calculate(MakeFeaturesCalculator().Ptr(), nullptr); }));
 }
