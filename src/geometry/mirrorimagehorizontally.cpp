@@ -1,5 +1,7 @@
-// Row reversal of the left-to-right mirror; gray rows 16 pixels at a time through SSE2 registers.
+// Row reversal of the left-to-right mirror; gray rows 16 pixels at a time through SSE2 registers, RGB pixels
+// as 4-byte words.
 #include "mirrorimagehorizontally.h"
+#include <cstring>
 #include <emmintrin.h>
 
 namespace Image {
@@ -35,7 +37,20 @@ void ReversePixels(const CGrayColor* source, CGrayColor* out, int width)
 
 void ReversePixels(const CRGBColor* source, CRGBColor* out, int width)
 {
-    ReversePixelsScalar(source, out, width);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(source);
+    uint8_t* to = reinterpret_cast<uint8_t*>(out);
+    // Pixels move as 4-byte words, read from one byte before the pixel so that the word stays inside the row;
+    // each word's last byte lands on the next result pixel, written after it, so only the last one goes alone.
+    int x = 0;
+    for (; x < width - 1; ++x) {
+        uint32_t word;
+        std::memcpy(&word, in + 3 * (width - 1 - x) - 1, sizeof(word));
+        word >>= 8;
+        std::memcpy(to + 3 * x, &word, sizeof(word));
+    }
+    for (; x < width; ++x) {
+        out[x] = source[width - 1 - x];
+    }
 }
 
 } // namespace Image
