@@ -49,7 +49,7 @@ const char* KindOf(const LObj::CUnicodeString& name)
     if (EndsWith(name.Str(), L"ParamsCreator")) {
         return "parameter creator";
     }
-    if (EndsWith(name.Str(), L"Params") || EndsWith(name.Str(), L"ParamsClass")) {
+    if (EndsWith(name.Str(), L"Params") || EndsWith(name.Str(), L"ParamsClass") || EndsWith(name.Str(), L"ParamsNew")) {
         return "parameters";
     }
     const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);

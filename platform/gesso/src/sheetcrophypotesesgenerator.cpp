@@ -1,5 +1,6 @@
 // "Image.SheetCropHypotesesGeneratorNew" and its parameters "Image.SheetCropHypotesesGeneratorParamsNew":
-// hypotheses come from a script that tests set; without one there are none.
+// page lines found on the image (text lines of kind true, block edges of kind false), or a script that tests
+// set, which wins while it is set.
 #include <mutex>
 #include <vector>
 #include <loamobj/archive.h>
@@ -8,12 +9,20 @@
 #include "calllog.h"
 #include "gessoerror.h"
 #include "registry.h"
+#include "sheetlines.h"
 
 namespace Gesso {
 
 namespace {
 std::mutex scriptMutex;
 std::vector<LObj::CArray<LObj::CPoint>> script[2]; // by kind: false, true
+bool scripted = false;
+
+bool IsScripted()
+{
+    std::lock_guard<std::mutex> lock(scriptMutex);
+    return scripted;
+}
 }
 
 class CSheetCropHypothesis final : public Image::ISheetCropHypothesis {
@@ -25,16 +34,61 @@ private:
     LObj::CArray<LObj::CPoint> points;
 };
 
+// Defaults for pages of 150 to 600 dpi: letters 8 pixels high or more, ink 24 darker than its paper or more.
 class CSheetCropHypotesesGeneratorParamsNew final : public Image::ISheetCropHypotesesGeneratorParamsNew {
 public:
-    void Serialize(LObj::CArchive& archive) override { archive.SerializeVersion(0); }
+    int GetMinLetterHeight() const override { return minLetterHeight; }
+    void SetMinLetterHeight(int pixels) override
+    {
+        Require(pixels >= 1 && pixels <= maxLetterHeight, 931);
+        minLetterHeight = pixels;
+    }
+    int GetThreshold() const override { return threshold; }
+    void SetThreshold(int inkDensity) override
+    {
+        Require(inkDensity >= 1 && inkDensity <= 255, 932);
+        threshold = inkDensity;
+    }
+    // Version 0 had no fields and loads with the defaults.
+    void Serialize(LObj::CArchive& archive) override
+    {
+        const int version = archive.SerializeVersion(1);
+        if (archive.IsStoring()) {
+            archive << int32_t(minLetterHeight) << int32_t(threshold);
+            return;
+        }
+        if (version == 0) {
+            return;
+        }
+        int32_t storedHeight = 0, storedThreshold = 0;
+        archive >> storedHeight >> storedThreshold;
+        if (storedHeight < 1 || storedHeight > maxLetterHeight || storedThreshold < 1 || storedThreshold > 255) {
+            BadArchive(archive);
+        }
+        minLetterHeight = storedHeight;
+        threshold = storedThreshold;
+    }
+
+    static constexpr int defaultMinLetterHeight = 8;
+    static constexpr int defaultThreshold = 24;
+
+private:
+    static constexpr int maxLetterHeight = 4096;
+    int minLetterHeight = defaultMinLetterHeight;
+    int threshold = defaultThreshold;
 };
 
 class CSheetCropHypotesesGeneratorNew final : public Image::ISheetCropHypotesesGeneratorNew {
 public:
-    void Run(const Image::IImage* image, const Image::ISheetCropHypotesesGeneratorParamsNew*) override
+    void Run(const Image::IImage* image, const Image::ISheetCropHypotesesGeneratorParamsNew* params) override
     {
         Require(image != nullptr, 930);
+        found = CSheetLines();
+        if (!IsScripted()) {
+            found = FindSheetLines(image,
+                params != nullptr ? params->GetMinLetterHeight() : CSheetCropHypotesesGeneratorParamsNew::defaultMinLetterHeight,
+                params != nullptr ? params->GetThreshold() : CSheetCropHypotesesGeneratorParamsNew::defaultThreshold);
+        }
         LObj::CPtr<Image::IImageInfo> info = image->GetImageInfo();
         Gesso::Test::CCallLogEntry entry;
         entry.Name = "Image.SheetCropHypotesesGeneratorNew";
@@ -48,10 +102,15 @@ public:
     {
         out.DeleteAll();
         std::lock_guard<std::mutex> lock(scriptMutex);
-        for (const LObj::CArray<LObj::CPoint>& polyline : script[kind ? 1 : 0]) {
+        const std::vector<LObj::CArray<LObj::CPoint>>& polylines
+            = scripted ? script[kind ? 1 : 0] : kind ? found.TextLines : found.BlockEdges;
+        for (const LObj::CArray<LObj::CPoint>& polyline : polylines) {
             out.Add(LObj::CPtr<Image::ISheetCropHypothesis>(new CSheetCropHypothesis(polyline)));
         }
     }
+
+private:
+    CSheetLines found; // of the last Run
 };
 
 } // namespace Gesso
@@ -66,6 +125,7 @@ void SetSheetCropHypotheses(bool kind, const std::vector<LObj::CArray<LObj::CPoi
 {
     std::lock_guard<std::mutex> lock(scriptMutex);
     script[kind ? 1 : 0] = polylines;
+    scripted = true;
 }
 
 void ClearSheetCropHypotheses()
@@ -73,6 +133,7 @@ void ClearSheetCropHypotheses()
     std::lock_guard<std::mutex> lock(scriptMutex);
     script[0].clear();
     script[1].clear();
+    scripted = false;
 }
 
 } // namespace Test

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
+#include "support/curvedpages.h"
 #include "testconverters.h"
 #include "testreports.h"
 #include "transformertest.h"
@@ -168,44 +169,6 @@ TEST_F(DewarpTransformerTest, WildLinesGiveTheSourceOrADrawablePage)
     }
 }
 
-// The page model, written here from its definition: rotation by Rodrigues' formula, the camera at focal 1000.
-struct CPageModel {
-    double R[3][3];
-    double c[5];
-    double Profile(double X) const { return ((c[4] * X + c[3]) * X + c[2]) * X * X + c[1] * X; }
-    explicit CPageModel(const double p[7])
-    {
-        const double w[3][3] = { { 0, -p[2], p[1] }, { p[2], 0, -p[0] }, { -p[1], p[0], 0 } };
-        const double theta = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                double w2 = 0;
-                for (int k = 0; k < 3; ++k) {
-                    w2 += w[i][k] * w[k][j];
-                }
-                R[i][j] = (i == j ? 1.0 : 0.0)
-                    + (theta > 0 ? std::sin(theta) / theta * w[i][j] + (1 - std::cos(theta)) / (theta * theta) * w2 : 0.0);
-            }
-        }
-        c[0] = 0;
-        for (int i = 1; i < 5; ++i) {
-            c[i] = p[2 + i];
-        }
-    }
-    // A page point (X, Y on the surface) in source pixels of a w × h image.
-    void Project(double X, double Y, int w, int h, double& x, double& y) const
-    {
-        const double P[3] = { X, Y, Profile(X) };
-        double q[3];
-        for (int i = 0; i < 3; ++i) {
-            q[i] = R[0][i] * P[0] + R[1][i] * P[1] + R[2][i] * P[2]; // Rᵀ·P
-        }
-        const double depth = -((q[2] + 1000.0) / 1000.0);
-        x = q[0] / depth + w / 2;
-        y = q[1] / depth + h / 2;
-    }
-};
-
 // Ink centroid rows of each horizontal line of the picture, per column away from vertical strokes: the largest
 // spread over the columns of any line.
 double LargestLineSpread(const CPixels& drawn, int lineCount)
@@ -304,7 +267,7 @@ double LargestLineSpread(const CPixels& drawn, int lineCount)
 void ExpectStraightened(const CTransform& run, const double p[7], double least, double most)
 {
     const int w = 640, h = 520;
-    const CPageModel model(p);
+    const CurvedPages::CPageModel model(p);
     std::vector<uint8_t> ink(w * h, 0);
     auto stamp = [&](double x, double y) {
         const int ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y));
@@ -322,8 +285,8 @@ void ExpectStraightened(const CTransform& run, const double p[7], double least, 
         const double Y = -180 + 60 * k;
         LObj::CArray<LObj::CPoint> line;
         for (double X = -270; X <= 270; X += 0.25) {
-            double x, y;
-            model.Project(X, Y, w, h, x, y);
+            const CurvedPages::CImagePoint q = model.ProjectPage(X, Y, w, h);
+            const double x = q.X, y = q.Y;
             stamp(x, y);
             if (std::fmod(X + 270, 90) == 0) {
                 line.Add(LObj::CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
@@ -334,8 +297,8 @@ void ExpectStraightened(const CTransform& run, const double p[7], double least, 
     for (const double X : { -240.0, 240.0 }) {
         LObj::CArray<LObj::CPoint> line;
         for (double Y = -220; Y <= 220; Y += 0.25) {
-            double x, y;
-            model.Project(X, Y, w, h, x, y);
+            const CurvedPages::CImagePoint q = model.ProjectPage(X, Y, w, h);
+            const double x = q.X, y = q.Y;
             stamp(x, y);
             if (std::fmod(Y + 220, 110) == 0) {
                 line.Add(LObj::CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));

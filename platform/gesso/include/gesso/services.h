@@ -63,7 +63,14 @@ public:
     virtual const LObj::CArray<LObj::CPoint>& GetPoints() const = 0;
 };
 
+// The page-line finder's settings: the least height of a letter in pixels at the image's resolution, and how
+// much darker than the local paper (ink density) a pixel must be to count as ink.
 class GESSO_API ISheetCropHypotesesGeneratorParamsNew : public virtual LObj::IObject {
+public:
+    virtual int GetMinLetterHeight() const = 0;
+    virtual void SetMinLetterHeight(int pixels) = 0;
+    virtual int GetThreshold() const = 0;
+    virtual void SetThreshold(int inkDensity) = 0;
 };
 
 class GESSO_API ISheetCropHypotesesGeneratorNew : public virtual LObj::IObject {

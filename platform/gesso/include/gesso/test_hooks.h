@@ -58,6 +58,8 @@ GESSO_API int GetStepCount(const Image::ICompoundCoordinatesConverter* chain);
 GESSO_API LObj::CPtr<Image::ICoordinatesConverter> GetStep(const Image::ICompoundCoordinatesConverter* chain, int index);
 GESSO_API std::string DescribeConverter(const Image::ICoordinatesConverter* converter);
 
+// A script of sheet-crop hypotheses: once either kind is set, both kinds come from it (an unset kind is empty)
+// instead of the lines found on the page, until it is cleared.
 GESSO_API void SetSheetCropHypotheses(bool kind, const std::vector<LObj::CArray<LObj::CPoint>>& polylines);
 GESSO_API void ClearSheetCropHypotheses();
 
