@@ -1,7 +1,10 @@
 // Dewarping on the A4 pages: the straightening through a curved page's node grid beside cv::remap of the same
-// positions (fixed-point maps made outside the timing), and the whole transformer on scripted page lines, its
-// time split into the fit, the grid and the straightening.
+// positions (fixed-point maps made outside the timing), the whole transformer on scripted page lines, its time
+// split into the fit, the grid and the straightening; and on an A4 page of text drawn curved, the image core's
+// page lines beside Leptonica's text-line centres on the same bitonal page, and the whole dewarp on its own lines
+// beside dewarpSinglePage, with how straight each leaves the lines (printed by the checks).
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <gesso/test_hooks.h>
 #include <opencv2/imgproc.hpp>
@@ -10,6 +13,7 @@
 #include "page/dewarplossfunction.h"
 #include "page/dewarptransformer.h"
 #include "page/gridstraightener.h"
+#include "support/curvedpages.h"
 
 namespace {
 
@@ -129,11 +133,19 @@ Bench::CComparison Straightening(const char* operation, const Image::IImage* (*p
         });
 }
 
-// Text lines and two block edges of the curved page, projected into the image as the generator would trace them.
+// Text lines and two block edges of the curved page, projected into the image as the generator would trace them;
+// scripted before every run, as the drawn pages' runs clear the script.
 void ScriptLines()
 {
+    static bool made = false;
+    static std::vector<LObj::CArray<LObj::CPoint>> lines[2];
+    if (made) {
+        Gesso::Test::SetSheetCropHypotheses(true, lines[1]);
+        Gesso::Test::SetSheetCropHypotheses(false, lines[0]);
+        return;
+    }
+    made = true;
     Image::CDewarpModel model = CurvedModel();
-    std::vector<LObj::CArray<LObj::CPoint>> lines[2];
     const double halfWidth = Bench::PageWidth / 2 - 200, halfHeight = Bench::PageHeight / 2 - 200;
     for (int kind = 0; kind < 2; ++kind) {
         const int count = kind == 1 ? 40 : 2;
@@ -197,8 +209,7 @@ void Fit()
 
 void WholeDewarp()
 {
-    static const bool scripted = (ScriptLines(), true);
-    (void)scripted;
+    ScriptLines();
     Bench::ReadEveryRow(Bench::RunByName(L"Image.DewarpTransformer", Bench::GrayPage(), nullptr).Ptr());
 }
 
@@ -210,6 +221,120 @@ void BuildGrid()
     Image::BuildDewarpNodeGrid(LObj::CRect(0, 0, Bench::PageWidth, Bench::PageHeight), model, shifts, g);
 }
 
+// The A4 text page drawn curved, gently and strongly, as our gray and bitonal images and Leptonica's 8 and 1 bpp.
+struct CDrawnPage {
+    CurvedPages::CCurvedPage Page;
+    LObj::CPtr<Image::IImage> Gray, Bitonal;
+    PIX* GrayPix = nullptr;
+    PIX* BitonalPix = nullptr;
+};
+
+const CDrawnPage& Drawn(bool strong)
+{
+    static CDrawnPage pages[2];
+    CDrawnPage& d = pages[strong ? 1 : 0];
+    if (d.GrayPix != nullptr) {
+        return d;
+    }
+    const double gentle[7] = { 0, 0, 0, 0, 1.5e-5, 0, 0 };
+    const double bent[7] = { 0.02, -0.015, 0.01, 0.01, 4e-5, 1e-8, 0 };
+    d.Page = CurvedPages::MakeCurvedPage(Bench::PageWidth, Bench::PageHeight, strong ? bent : gentle, 31);
+    const int w = d.Page.Width, h = d.Page.Height;
+    const auto services = Bench::Create<Image::IImageServices>(L"Image.ImageServices");
+    d.Gray = services->CreateWritableGrayImage(w, h, 300);
+    d.Bitonal = services->CreateWritableBWImage(w, h, 300);
+    const auto gray = LObj::CPtr<Image::IGrayImageWriter>(dynamic_cast<Image::IGrayImageWriter*>(d.Gray->GetWriter().Ptr()));
+    const auto rle = LObj::CPtr<Image::IRLEImageWriter>(dynamic_cast<Image::IRLEImageWriter*>(d.Bitonal->GetWriter().Ptr()));
+    d.GrayPix = pixCreate(w, h, 8);
+    d.BitonalPix = pixCreate(w, h, 1);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* ink = d.Page.Ink.data() + static_cast<size_t>(y) * w;
+        Image::CGrayColor* row = gray->GetLineBuffer(y);
+        int16_t* runs = rle->GetLineBuffer(y);
+        l_uint32* grayRow = pixGetData(d.GrayPix) + y * pixGetWpl(d.GrayPix);
+        l_uint32* bitRow = pixGetData(d.BitonalPix) + y * pixGetWpl(d.BitonalPix);
+        for (int x = 0; x < w; ++x) {
+            row[x].Value = ink[x];
+            SET_DATA_BYTE(grayRow, x, 255 - ink[x]);
+            if (ink[x] != 0) {
+                SET_DATA_BIT(bitRow, x);
+                if (x == 0 || ink[x - 1] == 0) {
+                    *runs++ = static_cast<int16_t>(x);
+                }
+                if (x + 1 == w || ink[x + 1] == 0) {
+                    *runs++ = static_cast<int16_t>(x + 1);
+                }
+            }
+        }
+        *runs++ = Image::RLE_END;
+        *runs++ = -1;
+        rle->SetLineEnd(y, runs);
+        gray->ReleaseLine(y);
+        rle->ReleaseLine(y);
+    }
+    return d;
+}
+
+void OurPageLines(bool strong)
+{
+    static const auto generator = Bench::Create<Image::ISheetCropHypotesesGeneratorNew>(L"Image.SheetCropHypotesesGeneratorNew");
+    static const auto params = Bench::Create<Image::ISheetCropHypotesesGeneratorParamsNew>(L"Image.SheetCropHypotesesGeneratorParamsNew");
+    Gesso::Test::ClearSheetCropHypotheses();
+    generator->Run(Drawn(strong).Bitonal.Ptr(), params.Ptr());
+    for (bool kind : { true, false }) {
+        double a = 0, b = 0, c = 20;
+        LObj::CArray<LObj::CPtr<Image::ISheetCropHypothesis>> hypotheses;
+        generator->GetHypotheses(kind, &a, &b, &c, hypotheses);
+    }
+}
+
+void LeptonicaLineCentres(bool strong)
+{
+    PTAA* centres = dewarpGetTextlineCenters(Drawn(strong).BitonalPix, 0);
+    ptaaDestroy(&centres);
+}
+
+LObj::CPtr<Image::IImage> OurDrawnDewarp(bool strong)
+{
+    Gesso::Test::ClearSheetCropHypotheses();
+    const LObj::CPtr<Image::IImage> result = Bench::RunByName(L"Image.DewarpTransformer", Drawn(strong).Gray.Ptr(), nullptr);
+    Bench::ReadEveryRow(result.Ptr());
+    return result;
+}
+
+PIX* LeptonicaDewarp(bool strong)
+{
+    PIX* out = nullptr;
+    dewarpSinglePage(Drawn(strong).GrayPix, 0, 1, 1, 0, &out, nullptr, 0);
+    return out;
+}
+
+// The largest spread of the letters' middles along any line (ink at least 192), as the tests measure it.
+double Spread(const Bench::CBytes& ink, int width, int height, int& lines)
+{
+    return CurvedPages::LargestMiddleSpread(ink, width, height, 192, 20, lines);
+}
+
+std::string DrawnCheck(bool strong)
+{
+    const CDrawnPage& d = Drawn(strong);
+    int ourLines = 0, theirLines = 0;
+    const LObj::CPtr<Image::IImage> ours = OurDrawnDewarp(strong);
+    const LObj::CPtr<Image::IImageInfo> info = ours->GetImageInfo();
+    const double our = Spread(Bench::Bytes(ours.Ptr()), info->GetWidth(), info->GetHeight(), ourLines);
+    PIX* theirs = LeptonicaDewarp(strong);
+    double their = -1;
+    if (theirs != nullptr) {
+        their = Spread(Bench::Inverted(Bench::Bytes(theirs)), pixGetWidth(theirs), pixGetHeight(theirs), theirLines);
+        pixDestroy(&theirs);
+    }
+    std::printf("%s page, drawn lines bend by %.1f px: after ours %.1f px (%d of %d lines seen), after dewarpSinglePage %.1f px"
+                " (%d lines seen)\n",
+        strong ? "strongly bent" : "gently bent", CurvedPages::DrawnSpread(d.Page), our, ourLines, d.Page.LineCount, their,
+        theirLines);
+    return ourLines >= d.Page.LineCount && our <= 3 ? "" : "our dewarp leaves the drawn lines bent by " + std::to_string(our) + " px";
+}
+
 const bool registered = Bench::Add(Straightening("gray_dewarp_straighten", Bench::GrayPage, Bench::GrayMat, true))
     && Bench::Add(Straightening("rgb_dewarp_straighten", Bench::RGBPage, Bench::RGBMat, false))
     && Bench::Add(Bench::CComparison("gray_dewarp_whole")
@@ -217,6 +342,19 @@ const bool registered = Bench::Add(Straightening("gray_dewarp_straighten", Bench
                       .Ours(BuildGrid, "tessel-grid")
                       .Ours([] { OurStraightening(Bench::GrayPage()); }, "tessel-straighten")
                       .Ours(WholeDewarp, "tessel")
+                      .Requires(L"Image.DewarpTransformer"))
+    && Bench::Add(Bench::CComparison("bw_dewarp_pagelines")
+                      .Ours([] { OurPageLines(true); })
+                      .Theirs("leptonica", [] { LeptonicaLineCentres(true); }))
+    && Bench::Add(Bench::CComparison("gray_dewarp_drawn_gentle")
+                      .Ours([] { OurDrawnDewarp(false); })
+                      .Theirs("leptonica", [] { PIX* out = LeptonicaDewarp(false); pixDestroy(&out); })
+                      .Check([] { return DrawnCheck(false); })
+                      .Requires(L"Image.DewarpTransformer"))
+    && Bench::Add(Bench::CComparison("gray_dewarp_drawn_strong")
+                      .Ours([] { OurDrawnDewarp(true); })
+                      .Theirs("leptonica", [] { PIX* out = LeptonicaDewarp(true); pixDestroy(&out); })
+                      .Check([] { return DrawnCheck(true); })
                       .Requires(L"Image.DewarpTransformer"));
 
 } // namespace
