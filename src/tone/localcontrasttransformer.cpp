@@ -11,6 +11,21 @@
 
 namespace Image {
 
+namespace {
+
+// A gray image itself; of a colour image the gray form, read five times, so made once.
+LObj::CPtr<IImage> GrayForm(const IImage* image, const IImageInfo* info, IImageServices* services)
+{
+    if (image->GetColority() == C_Gray) {
+        return LObj::CPtr<IImage>(const_cast<IImage*>(image));
+    }
+    const LObj::CPtr<CConvertRGBToGrayImpl> converter = new CConvertRGBToGrayImpl(image);
+    const LObj::CPtr<IImage> lazy = services->CreateGrayImage(info, converter.Ptr());
+    return services->CreateWritableCopy(lazy.Ptr(), 4);
+}
+
+} // namespace
+
 void CLocalContrastTransformer::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,
     ICompoundCoordinatesConverter* converters)
 {
@@ -33,12 +48,7 @@ void CLocalContrastTransformer::Transform(LObj::CPtr<IImage>& result, const IIma
     }
     const ILocalContrastParams* typed = CheckCast<ILocalContrastParams>(params);
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    // The gray form of a colour image is read five times: made once.
-    const LObj::CPtr<IImage> gray = colority == C_Gray ? LObj::CPtr<IImage>(const_cast<IImage*>(image))
-        : services->CreateWritableCopy(
-              services->CreateGrayImage(info.Ptr(), LObj::CPtr<CConvertRGBToGrayImpl>(new CConvertRGBToGrayImpl(image)).Ptr())
-                  .Ptr(),
-              4);
+    const LObj::CPtr<IImage> gray = GrayForm(image, info.Ptr(), services.Ptr());
     if (gray == nullptr) {
         LObj::GenerateInternalError("localcontrasttransformer", 45);
         return;
