@@ -1,4 +1,7 @@
-// Image files: the A4 pages written and read as PNG beside Leptonica's pixWrite and pixRead of the same files.
+// Image files: the A4 pages written and read as PNG, TIFF (gray LZW, bitonal G4) and JPEG (quality 95) beside
+// Leptonica's pixWrite and pixRead of the same files.
+#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "benchcommon.h"
 
@@ -16,8 +19,10 @@ struct CFiles {
     }
     ~CFiles()
     {
-        for (const char* file : { "/ours-gray.png", "/ours-rgb.png", "/lept-gray.png", "/lept-rgb.png" }) {
-            unlink((Folder + file).c_str());
+        for (const char* file : { "ours-gray.png", "ours-rgb.png", "lept-gray.png", "lept-rgb.png", "ours-gray.tif",
+                 "lept-gray.tif", "ours-bw.tif", "lept-bw.tif", "ours-gray.jpg", "lept-gray.jpg", "ours-rgb.jpg",
+                 "lept-rgb.jpg" }) {
+            unlink(Path(file).c_str());
         }
         rmdir(Folder.c_str());
     }
@@ -46,24 +51,55 @@ LObj::CPtr<Image::IImage> Load(const char* file)
     return FileServices()->LoadImage(LObj::CUnicodeString::FromUtf8(Files().Path(file)));
 }
 
+// How a page is stored and compared once read back by the other library.
+struct CFormat {
+    int Leptonica;       // IFF_... of pixWrite
+    bool Lossy;          // JPEG: both read our file with the same decoder, so the two decodings compare
+};
+const CFormat Png = { IFF_PNG, false }, TiffLzw = { IFF_TIFF_LZW, false }, TiffG4 = { IFF_TIFF_G4, false },
+              Jpeg = { IFF_JFIF_JPEG, true };
+
+void WriteTheirs(PIX* pix, const std::string& path, const CFormat& format)
+{
+    if (format.Leptonica == IFF_JFIF_JPEG) {
+        pixWriteJpeg(path.c_str(), pix, 95, 0); // the quality ours writes
+    } else {
+        pixWrite(path.c_str(), pix, format.Leptonica);
+    }
+}
+
+double FileSize(const char* file)
+{
+    struct stat status {};
+    return stat(Files().Path(file).c_str(), &status) == 0 ? double(status.st_size) : -1.0;
+}
+
+// Gray files hold brightness, our gray images ink density.
+Bench::CBytes AsOurs(PIX* pix)
+{
+    const CBytes bytes = Bench::Bytes(pix);
+    return pixGetDepth(pix) == 8 ? Bench::Inverted(bytes) : bytes;
+}
+
 Bench::CComparison Writing(const char* operation, const Image::IImage* (*page)(), PIX* (*pix)(), const char* ours,
-    const char* theirs, bool gray)
+    const char* theirs, CFormat format)
 {
     return Bench::CComparison(operation)
         .Ours([page, ours] { Save(page(), ours); })
-        .Theirs("leptonica", [pix, theirs] { pixWrite(Files().Path(theirs).c_str(), pix(), IFF_PNG); })
-        .Check([page, ours, gray] {
+        .Theirs("leptonica", [pix, theirs, format] { WriteTheirs(pix(), Files().Path(theirs), format); })
+        .Check([page, pix, ours, theirs, format] {
             Save(page(), ours);
-            // The file read back is the page; Leptonica reads it as brightness.
+            WriteTheirs(pix(), Files().Path(theirs), format);
+            std::printf("  file sizes: ours %.0f kB, leptonica's %.0f kB\n", FileSize(ours) / 1e3, FileSize(theirs) / 1e3);
             PIX* read = pixRead(Files().Path(ours).c_str());
-            const CBytes theirs = Bench::Bytes(read);
+            const CBytes theirs = AsOurs(read);
             pixDestroy(&read);
-            return Bench::Differences(Bench::Bytes(page()), gray ? Bench::Inverted(theirs) : theirs);
+            return Bench::Differences(format.Lossy ? Bench::Bytes(Load(ours).Ptr()) : Bench::Bytes(page()), theirs);
         });
 }
 
 Bench::CComparison Reading(const char* operation, const Image::IImage* (*page)(), PIX* (*pix)(), const char* ours,
-    const char* theirs)
+    const char* theirs, CFormat format)
 {
     // The check runs before any timing, so it writes the files the timed runs read.
     return Bench::CComparison(operation)
@@ -72,18 +108,32 @@ Bench::CComparison Reading(const char* operation, const Image::IImage* (*page)()
             PIX* read = pixRead(Files().Path(theirs).c_str());
             pixDestroy(&read);
         })
-        .Check([page, pix, ours, theirs] {
+        .Check([page, pix, ours, theirs, format] {
             Save(page(), ours);
-            pixWrite(Files().Path(theirs).c_str(), pix(), IFF_PNG);
-            return Bench::Differences(Bench::Bytes(page()), Bench::Bytes(Load(ours).Ptr()));
+            WriteTheirs(pix(), Files().Path(theirs), format);
+            if (!format.Lossy) {
+                return Bench::Differences(Bench::Bytes(page()), Bench::Bytes(Load(ours).Ptr()));
+            }
+            PIX* read = pixRead(Files().Path(ours).c_str());
+            const CBytes theirs = AsOurs(read);
+            pixDestroy(&read);
+            return Bench::Differences(Bench::Bytes(Load(ours).Ptr()), theirs);
         });
 }
 
 const bool registered[] = {
-    Bench::Add(Writing("gray_png_write", Bench::GrayPage, Bench::GrayPix, "ours-gray.png", "lept-gray.png", true)),
-    // The colour page's write is left out: Leptonica's takes some ten seconds a run, too long for every CI run.
-    Bench::Add(Reading("gray_png_read", Bench::GrayPage, Bench::GrayPix, "ours-gray.png", "lept-gray.png")),
-    Bench::Add(Reading("rgb_png_read", Bench::RGBPage, Bench::RGBPix, "ours-rgb.png", "lept-rgb.png")),
+    Bench::Add(Writing("gray_png_write", Bench::GrayPage, Bench::GrayPix, "ours-gray.png", "lept-gray.png", Png)),
+    // The colour page's PNG write is left out: Leptonica's takes some ten seconds a run, too long for every CI run.
+    Bench::Add(Reading("gray_png_read", Bench::GrayPage, Bench::GrayPix, "ours-gray.png", "lept-gray.png", Png)),
+    Bench::Add(Reading("rgb_png_read", Bench::RGBPage, Bench::RGBPix, "ours-rgb.png", "lept-rgb.png", Png)),
+    Bench::Add(Writing("gray_tiff_write", Bench::GrayPage, Bench::GrayPix, "ours-gray.tif", "lept-gray.tif", TiffLzw)),
+    Bench::Add(Reading("gray_tiff_read", Bench::GrayPage, Bench::GrayPix, "ours-gray.tif", "lept-gray.tif", TiffLzw)),
+    Bench::Add(Writing("bw_tiff_write", Bench::BWPage, Bench::BWPix, "ours-bw.tif", "lept-bw.tif", TiffG4)),
+    Bench::Add(Reading("bw_tiff_read", Bench::BWPage, Bench::BWPix, "ours-bw.tif", "lept-bw.tif", TiffG4)),
+    Bench::Add(Writing("gray_jpeg_write", Bench::GrayPage, Bench::GrayPix, "ours-gray.jpg", "lept-gray.jpg", Jpeg)),
+    Bench::Add(Reading("gray_jpeg_read", Bench::GrayPage, Bench::GrayPix, "ours-gray.jpg", "lept-gray.jpg", Jpeg)),
+    Bench::Add(Writing("rgb_jpeg_write", Bench::RGBPage, Bench::RGBPix, "ours-rgb.jpg", "lept-rgb.jpg", Jpeg)),
+    Bench::Add(Reading("rgb_jpeg_read", Bench::RGBPage, Bench::RGBPix, "ours-rgb.jpg", "lept-rgb.jpg", Jpeg)),
 };
 
 } // namespace
