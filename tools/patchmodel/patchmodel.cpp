@@ -13,6 +13,7 @@
 #include <loamobj/loamobj.h>
 #include "irqsimagepatchclassifier.h"
 #include "samples.h"
+#include "toolset/objectmodel.h"
 
 namespace {
 
@@ -25,19 +26,9 @@ const double learningRate = 4.0;
 const double weightDecay = 1e-4;
 const double passingAccuracy = 0.95;
 
-template <class T> LObj::CPtr<T> Create(const wchar_t* name)
-{
-    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
-    T* typed = dynamic_cast<T*>(object.Ptr());
-    if (typed == nullptr) {
-        LObj::ReportFailedCast();
-    }
-    return LObj::CPtr<T>(typed);
-}
-
 LObj::CPtr<Image::IImage> ToImage(const PatchModel::CSample& sample)
 {
-    const auto services = Create<Image::IImageServices>(L"Image.ImageServices");
+    const auto services = Image::CreateObject<Image::IImageServices>(L"Image.ImageServices");
     const LObj::CPtr<Image::IImage> image = services->CreateWritableGrayImage(sample.Width, sample.Height, 300, 4);
     const LObj::CPtr<LObj::IObject> object = image->GetWriter();
     Image::IGrayImageWriter* writer = dynamic_cast<Image::IGrayImageWriter*>(object.Ptr());
@@ -93,7 +84,7 @@ void Train(const std::vector<CExample>& examples, int featureCount, std::vector<
 
 int TrainAndWrite(const std::string& iniPath, const std::string& outPath)
 {
-    const auto calculator = Create<Image::IRQSPatchFeaturesCalculator>(L"Image.Private.RQSPatchFeaturesCalculator");
+    const auto calculator = Image::CreateObject<Image::IRQSPatchFeaturesCalculator>(L"Image.Private.RQSPatchFeaturesCalculator");
     calculator->LoadFromIniFile(LObj::CUnicodeString::FromUtf8(iniPath));
     const int featureCount = calculator->GetFeatureCount();
     std::vector<CExample> examples;
@@ -115,7 +106,7 @@ int TrainAndWrite(const std::string& iniPath, const std::string& outPath)
     Train(examples, featureCount, w, b);
 
     // The softmax of (z0, z1) = (-s/2, s/2) is the logistic of s.
-    const auto model = Create<LML::ILinearSoftmaxModelSetup>(L"LML.LinearSoftmaxModel");
+    const auto model = Image::CreateObject<LML::ILinearSoftmaxModelSetup>(L"LML.LinearSoftmaxModel");
     model->SetShape(2, featureCount);
     for (int i = 0; i < featureCount; ++i) {
         model->SetWeight(0, i, -w[static_cast<size_t>(i)] / 2);
@@ -123,7 +114,7 @@ int TrainAndWrite(const std::string& iniPath, const std::string& outPath)
     }
     model->SetBias(0, -b / 2);
     model->SetBias(1, b / 2);
-    const auto classifier = Create<Image::IRQSImagePatchClassifier>(L"Image.Private.RQSImagePatchClassifier");
+    const auto classifier = Image::CreateObject<Image::IRQSImagePatchClassifier>(L"Image.Private.RQSImagePatchClassifier");
     classifier->SetModel(dynamic_cast<LML::IModel*>(model.Ptr()));
     classifier->SetFeaturesCalculator(calculator.Ptr());
     // The heavier class must hold more than half of the patch area.

@@ -7,6 +7,7 @@
 #include <gesso/gesso.h>
 #include <loamobj/loamobj.h>
 #include "scanpages.h"
+#include "toolset/objectmodel.h"
 
 namespace {
 
@@ -14,19 +15,9 @@ const int pageWidth = 874;   // 148 mm at 150 dpi
 const int pageHeight = 1240; // 210 mm
 const int resolution = 150;
 
-template <class T> LObj::CPtr<T> Create(const wchar_t* name)
-{
-    const LObj::CPtr<LObj::IObject> object = LObj::DoCreateObject(name);
-    T* typed = dynamic_cast<T*>(object.Ptr());
-    if (typed == nullptr) {
-        LObj::ReportFailedCast();
-    }
-    return LObj::CPtr<T>(typed);
-}
-
 void Write(const ScanPages::CScanPage& page, const std::string& path)
 {
-    const auto services = Create<Image::IImageServices>(L"Image.ImageServices");
+    const auto services = Image::CreateObject<Image::IImageServices>(L"Image.ImageServices");
     const LObj::CPtr<Image::IImage> image = services->CreateWritableGrayImage(page.Width, page.Height, resolution, 4);
     {
         const LObj::CPtr<LObj::IObject> object = image->GetWriter();
@@ -36,7 +27,7 @@ void Write(const ScanPages::CScanPage& page, const std::string& path)
             writer->ReleaseLine(y);
         }
     }
-    Create<Image::IImageFileServices>(L"Image.Private.ImageFileServices")
+    Image::CreateObject<Image::IImageFileServices>(L"Image.Private.ImageFileServices")
         ->SaveImage(image.Ptr(), LObj::CUnicodeString::FromUtf8(path));
 }
 
