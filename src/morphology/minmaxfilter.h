@@ -1,7 +1,7 @@
 // The min-max filter: every pixel of a writable gray image, in place, the maximum or the minimum of the 2r + 1
-// pixels around it along the rows, the columns or both (van Herk / Gil-Werman blocks of 2r, three comparisons
-// a pixel whatever r; lines end in their border pixel repeated). Both passes run sixteen lines or more a step:
-// the columns of all rows at once, the rows by strips of 16 transposed.
+// pixels around it along the rows, the columns or both (lines end in their border pixel repeated). Rows one at
+// a time in cache, by doubling windows of shifted loads; columns over whole rows of bytes, for r <= 2 straight
+// from the 2r + 1 rows, beyond by van Herk / Gil-Werman blocks of 2r (three comparisons a pixel whatever r).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -18,25 +18,31 @@ public:
     void ApplyMax(IImage* image, int direction);
     void ApplyMin(IImage* image, int direction);
 
+    // The kernels of one extremum on one vector road.
+    struct CKernels {
+        void (*Window)(uint8_t* work, int end, int span);
+        void (*Combine)(uint8_t* target, const uint8_t* const* sources, int count, int width);
+    };
+
 private:
-    template <class TOp> void Apply(IImage* image, int direction, const int lines[3]);
-    template <class TOp> void PassRows(IGrayImageWriter* writer);
-    template <class TOp> void PassColumns(IGrayImageWriter* writer);
+    void Apply(IImage* image, int direction, const int lines[3], bool maximum);
+    void FilterRow(uint8_t* row);
+    void PassRows(uint8_t* const* rows);
+    // The columns for r <= 2, each row's own pass first where rows too.
+    void PassColumnsDirect(uint8_t* const* rows, int r, bool rowsToo);
     // Filters lanes lines of n pixels at once: line j is rows[0][j], rows[1][j], ... rows[n - 1][j].
-    template <class TOp> void PassLines(uint8_t* const* rows, int n, int lanes);
-    // Sets the block length and count for lines of n pixels (a radius beyond the line acts as n - 1); gives r.
-    int Prepare(int n);
+    void PassLines(uint8_t* const* rows, int n, int lanes);
 
     int width = 0;
     int height = 0;
     int radius;
-    int blockLength = 0;
-    int paddedLength = 0;
-    int blockCount = 0;
-    // Kept between passes and calls: two blocks of padded rows, a block of forward and one of backward extrema.
+    CKernels kernels = {};
+    // Kept between passes and calls: a padded row (work); for the columns a ring of r + 1 rows (padded), or two
+    // blocks of padded rows, a block of forward and one of backward extrema.
     std::vector<uint8_t> padded;
     std::vector<uint8_t> forward;
     std::vector<uint8_t> backward;
+    std::vector<uint8_t> work;
 };
 
 } // namespace Image

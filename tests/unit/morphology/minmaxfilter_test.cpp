@@ -4,6 +4,7 @@
 #include "morphology/minmaxfilter.h"
 #include "support/testsupport.h"
 #include "oracles/morphology_reference.h"
+#include "support/simdroads.h"
 
 using namespace TestSupport;
 
@@ -34,6 +35,36 @@ TEST(MinMaxFilter, ExtremaOverClampedWindows)
                     EXPECT_SAME_PIXELS(ReadPixels(image.Ptr()), MorphologyReference::Extremum(source, r, direction, maximum));
                 }
             }
+        }
+    }
+}
+
+// Both vector roads on widths of every remainder modulo 32 and odd heights: the same bytes, the reference's.
+TEST(MinMaxFilter, BothRoadsGiveTheSameBytes)
+{
+    unsigned seed = 500;
+    for (int r : { 1, 2, 3, 10, 50 }) {
+        Image::CMinMaxFilter filter(r);
+        for (int remainder = 1; remainder < 32; ++remainder) {
+            const int width = remainder + 32 * (remainder % 4);
+            const int height = 1 + (remainder * 7) % 41;
+            const int direction = remainder % 3;
+            const bool maximum = remainder % 2 == 0;
+            SCOPED_TRACE(testing::Message() << "radius " << r << ", " << width << " x " << height << ", direction "
+                                            << direction << (maximum ? ", max" : ", min"));
+            const LObj::CPtr<Image::IImage> source = MakeRandomImage(1, width, height, seed++);
+            const CPixels pixels = ReadPixels(source.Ptr());
+            const auto roads = OnBothRoads([&] {
+                const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, width, height, seed - 1);
+                if (maximum) {
+                    filter.ApplyMax(image.Ptr(), direction);
+                } else {
+                    filter.ApplyMin(image.Ptr(), direction);
+                }
+                return ReadPixels(image.Ptr());
+            });
+            EXPECT_SAME_PIXELS(roads.first, roads.second);
+            EXPECT_SAME_PIXELS(roads.first, MorphologyReference::Extremum(pixels, r, direction, maximum));
         }
     }
 }

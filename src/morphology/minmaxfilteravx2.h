@@ -1,0 +1,15 @@
+// The AVX2 road of the min-max filter's row kernels (minmaxfilteravx2.cpp): the routines of minmaxlanes.h,
+// 32 bytes a step, the same bytes as the SSE2 road.
+#pragma once
+#include <cstdint>
+
+namespace Image {
+namespace MinMaxFilterAvx2 {
+
+void WindowMax(uint8_t* work, int end, int span);
+void WindowMin(uint8_t* work, int end, int span);
+void CombineMax(uint8_t* target, const uint8_t* const* sources, int count, int width);
+void CombineMin(uint8_t* target, const uint8_t* const* sources, int count, int width);
+
+} // namespace MinMaxFilterAvx2
+} // namespace Image
