@@ -26,6 +26,38 @@ void MaxRun(uint8_t* out, const uint8_t* a, const uint8_t* b, int n)
     }
 }
 
+// buf[x] = max(buf[x], ..., buf[x + w - 1]) for x below n, by doubling; buf holds n + w + 16 bytes, zeros past n
+// (left dirty).
+void ForwardWindowMaxima(uint8_t* buf, int n, int w)
+{
+    int power = 1;
+    for (; 2 * power <= w; power *= 2) {
+        MaxRun(buf, buf, buf + power, n + w - 2 * power);
+    }
+    MaxRun(buf, buf, buf + (w - power), n);
+}
+
+// codes[x] = max(codes[x], row[x] == values[x] ? base[x] + offset : 0) over n columns.
+void MaxEqualityCodes(uint8_t* codes, const uint8_t* row, const uint8_t* values, const uint8_t* base, int offset,
+    int n)
+{
+    const __m128i add = _mm_set1_epi8(static_cast<char>(offset));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + x));
+        const __m128i code = _mm_and_si128(_mm_cmpeq_epi8(u, v), _mm_add_epi8(b, add));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + x), _mm_max_epu8(c, code));
+    }
+    for (; x < n; ++x) {
+        if (row[x] == values[x]) {
+            codes[x] = std::max(codes[x], static_cast<uint8_t>(base[x] + offset));
+        }
+    }
+}
+
 // Bit x of mask[x / 16] set where row[x] == values[x], over n columns.
 void EqualityMask(const uint8_t* row, const uint8_t* values, int n, uint16_t* mask)
 {
@@ -57,8 +89,20 @@ bool CNonMaximumSuppression::HasLaterTieAround(int mx, int my, int x0, int x1, i
     const int top = std::max(my - radiusY, 0);
     const int bottom = std::min(my + radiusY + 1, height);
     const uint8_t value = rows[static_cast<size_t>(my)][mx];
-    auto found = [value](const uint8_t* row, int from, int to) {
-        for (int x = from; x < to; ++x) {
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    const int last = width;
+    auto found = [value, wanted, last](const uint8_t* row, int from, int to) {
+        int x = from;
+        // Sixteen columns a read where the row holds them.
+        for (; x < to && x + 16 <= last; x += 16) {
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const int n = std::min(16, to - x);
+            const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(u, wanted)));
+            if ((bits & ((1u << n) - 1)) != 0) {
+                return true;
+            }
+        }
+        for (; x < to; ++x) {
             if (row[x] == value) {
                 return true;
             }
@@ -136,6 +180,16 @@ void CNonMaximumSuppression::FindLocalMaxima(const IImage* image, LObj::CArray<C
     const int maskWords = (width + 15) / 16 + 1;
     std::vector<uint16_t> masks(static_cast<size_t>(by) * maskWords, 0);
     const bool masked = bx <= 16;
+    // Where a block's places fit a byte, each row's pixels of the block's value carry the code
+    // (x - x0 + y - y0) bx + x - x0 + 1, which grows with the order among them: the greatest over the block is m.
+    const bool coded = bx * (bx + by - 1) <= 255;
+    std::vector<uint8_t> codeBase(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        codeBase[static_cast<size_t>(x)] = static_cast<uint8_t>(x % bx * (bx + 1) + 1);
+    }
+    // Padded for the blocks' maxima over bx columns from each column.
+    std::vector<uint8_t> codes(static_cast<size_t>(width + bx + 16), 0);
+    std::vector<uint8_t> blockMaxima(codes.size(), 0);
 
     int taken = 0;    // rows below it have been taken
     int released = 0; // rows below it have been given back
@@ -171,12 +225,22 @@ void CNonMaximumSuppression::FindLocalMaxima(const IImage* image, LObj::CArray<C
         for (int y = y0 + 1; y < y1; ++y) {
             MaxRun(columns.data(), columns.data(), rows[static_cast<size_t>(y)], width);
         }
+        std::memcpy(blockMaxima.data(), columns.data(), stride);
+        std::memset(blockMaxima.data() + width, 0, blockMaxima.size() - stride);
+        ForwardWindowMaxima(blockMaxima.data(), width, bx);
         for (int x0 = 0; x0 < width; x0 += bx) {
             const int x1 = std::min(width, x0 + bx);
-            const uint8_t value = *std::max_element(columns.begin() + x0, columns.begin() + x1);
-            std::memset(&blockValues[static_cast<size_t>(x0)], value, static_cast<size_t>(x1 - x0));
+            std::memset(&blockValues[static_cast<size_t>(x0)], blockMaxima[static_cast<size_t>(x0)],
+                static_cast<size_t>(x1 - x0));
         }
-        if (masked) {
+        if (coded) {
+            std::memset(codes.data(), 0, codes.size());
+            for (int y = y0; y < y1; ++y) {
+                MaxEqualityCodes(codes.data(), rows[static_cast<size_t>(y)], blockValues.data(), codeBase.data(),
+                    (y - y0) * bx, width);
+            }
+            ForwardWindowMaxima(codes.data(), width, bx);
+        } else if (masked) {
             for (int y = y0; y < y1; ++y) {
                 EqualityMask(rows[static_cast<size_t>(y)], blockValues.data(), width,
                     &masks[static_cast<size_t>(y - y0) * maskWords]);
@@ -193,7 +257,12 @@ void CNonMaximumSuppression::FindLocalMaxima(const IImage* image, LObj::CArray<C
             // further right).
             int mx = -1;
             int my = 0;
-            for (int y = y1 - 1; y >= y0 && (mx < 0 || mx + my <= x1 - 1 + y); --y) {
+            if (coded) {
+                const int code = codes[static_cast<size_t>(x0)] - 1;
+                mx = x0 + code % bx;
+                my = y0 + code / bx - code % bx;
+            }
+            for (int y = y1 - 1; !coded && y >= y0 && (mx < 0 || mx + my <= x1 - 1 + y); --y) {
                 int x = -1;
                 if (masked) {
                     const uint16_t* word = &masks[static_cast<size_t>(y - y0) * maskWords + x0 / 16];
