@@ -134,3 +134,32 @@ TEST(NonMaximumSuppression, PlateauPeaksBandsCornerAndFailures)
     maxima.Add(Image::CLocalMaximum{ 0, 0, 1 });
     EXPECT_INTERNAL_ERROR(suppression.FindLocalMaxima(ImageFromPixels(map).Ptr(), maxima), "nonmaximumsuppression", 56);
 }
+
+TEST(NonMaximumSuppression, EqualsTheDefinitionOnPlateaus)
+{
+    // Flat rectangles of few values laid over each other, on low noise: most blocks tie with their neighbours,
+    // across block, band and image edges.
+    std::mt19937 random(11);
+    for (const auto& size : { std::make_pair(97, 71), std::make_pair(16, 40), std::make_pair(23, 18) }) {
+        CPixels map = MakePixels(Image::C_Gray, size.first, size.second);
+        for (uint8_t& value : map.Data) {
+            value = static_cast<uint8_t>(random() % 3);
+        }
+        for (int k = 0; k < 40; ++k) {
+            const int x = static_cast<int>(random() % size.first), y = static_cast<int>(random() % size.second);
+            const int w = 1 + static_cast<int>(random() % 14), h = 1 + static_cast<int>(random() % 14);
+            const uint8_t value = static_cast<uint8_t>(random() % 4 * 70 + 2);
+            for (int v = y; v < std::min(size.second, y + h); ++v) {
+                for (int u = x; u < std::min(size.first, x + w); ++u) {
+                    map.At(u, v) = value;
+                }
+            }
+        }
+        const LObj::CPtr<Image::IImage> image = ImageFromPixels(map);
+        for (const auto& radii : { std::make_pair(5, 5), std::make_pair(1, 1), std::make_pair(3, 6),
+                 std::make_pair(7, 2), std::make_pair(20, 4) }) {
+            EXPECT_EQ(Find(image.Ptr(), radii.first, radii.second), Reference(map, radii.first, radii.second))
+                << size.first << "x" << size.second << " r " << radii.first << "," << radii.second;
+        }
+    }
+}
