@@ -92,19 +92,20 @@ bool CNonMaximumSuppression::HasLaterTieAround(int mx, int my, int x0, int x1, i
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
     const int last = width;
     if (left + 16 <= width && right - left <= 16) {
-        // The window's rows in one read each, their later columns gathered without a branch per row.
+        // The window's rows in one read each, from the lowest, where most such pixels lie.
         auto span = [left](int from, int to) {
             return from >= to ? 0u : ((1u << (to - left)) - 1) & ~((1u << (from - left)) - 1);
         };
         const uint32_t block = span(std::max(x0, left), std::min(x1, right));
-        uint32_t hits = 0;
-        for (int y = top; y < bottom; ++y) {
+        for (int y = bottom - 1; y >= top; --y) {
             const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[static_cast<size_t>(y)] + left));
             const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(u, wanted)));
             const uint32_t later = span(std::max(left, mx + my - y + (y < my ? 0 : 1)), right);
-            hits |= bits & later & (y >= y0 && y < y1 ? ~block : ~0u);
+            if ((bits & later & (y >= y0 && y < y1 ? ~block : ~0u)) != 0) {
+                return true;
+            }
         }
-        return hits != 0;
+        return false;
     }
     auto found = [value, wanted, last](const uint8_t* row, int from, int to) {
         int x = from;
