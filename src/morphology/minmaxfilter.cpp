@@ -1,8 +1,8 @@
 // The min-max filter's passes. A row is copied into work padded with r copies of its first pixel in front and
 // its last pixel repeated behind, filtered there, and copied back. Columns of r <= 2 keep the r rows above
-// before they are overwritten. Beyond, a line of n pixels is padded to B = (n - 1 + L) / L + 1 blocks of
-// L = 2r: running extrema forward and backward inside each block; then p[x] = extremum(backward[x],
-// forward[x + L]) covers the padded x ... x + 2r. The columns are taken all at once, as the lanes of rows.
+// before they are overwritten. Beyond, a line of n pixels is padded to blocks of L = 2r: running extrema
+// forward and backward inside each block; then p[x] = extremum(backward[x], forward[x + L]) covers the padded
+// x ... x + 2r. The columns are taken all at once, as the lanes of rows.
 #include "minmaxfilter.h"
 #include <emmintrin.h>
 #include <algorithm>
@@ -111,10 +111,7 @@ void CMinMaxFilter::Apply(IImage* image, int direction, const int lines[3], bool
     } else if (r <= 2) {
         PassColumnsDirect(rows.data(), r, rowsToo);
     } else {
-        if (rowsToo) {
-            PassRows(rows.data());
-        }
-        PassLines(rows.data(), height, width);
+        PassColumnBlocks(rows.data(), rowsToo);
     }
     for (int y = 0; y < height; ++y) {
         writer->ReleaseLine(y);
@@ -167,48 +164,62 @@ void CMinMaxFilter::PassColumnsDirect(uint8_t* const* rows, int r, bool rowsToo)
     }
 }
 
-// The lines' blocks as rows of bytes, all lanes at once: block b's backward rows and block b + 1's forward
-// rows give the output rows of block b. The padded rows of a block are copied before any output row is
-// written, as an output row may still be an input of the block after it.
-void CMinMaxFilter::PassLines(uint8_t* const* rows, int n, int lanes)
+// The columns' blocks as rows of bytes, all lanes at once: block b's backward rows and block b + 1's forward
+// rows give the output rows of block b. Block b + 1's backward rows are made before block b is written, so
+// they read the rows as they were; the forward rows read only rows below those written, but for the last row,
+// kept aside. With the rows, each row's own pass runs as the columns first reach it, while it is in cache.
+void CMinMaxFilter::PassColumnBlocks(uint8_t* const* rows, bool rowsToo)
 {
+    const int n = height;
+    const int lanes = width;
     const int r = RadiusFor(radius, n);
     const int L = 2 * r;
-    const int blockCount = (n - 1 + L) / L + 1;
     const size_t block = static_cast<size_t>(L) * lanes;
     Reserve(padded, 2 * block);
-    Reserve(forward, block);
-    Reserve(backward, block);
-    uint8_t* current = padded.data(); // padded rows of block b
-    uint8_t* next = current + block;  // of block b + 1
-    uint8_t* g = forward.data();
-    uint8_t* h = backward.data();
+    Reserve(forward, 3 * static_cast<size_t>(lanes));
+    uint8_t* h = padded.data();     // backward rows of block b
+    uint8_t* hNext = h + block;     // of block b + 1
+    uint8_t* g[2] = { forward.data(), forward.data() + lanes };
+    uint8_t* last = forward.data() + 2 * static_cast<size_t>(lanes);
+    int ready = 0; // rows before it had their own pass
+    const auto prepare = [&](int p) { // the rows up to padded row p
+        for (; ready <= std::min(n - 1, p - r); ++ready) {
+            if (rowsToo) {
+                FilterRow(rows[ready]);
+            }
+            if (ready == n - 1) {
+                std::memcpy(last, rows[n - 1], lanes);
+            }
+        }
+    };
     const auto at = [lanes](uint8_t* base, int k) { return base + static_cast<size_t>(k) * lanes; };
+    const auto row = [&](int p) { // padded row p
+        const int i = std::max(0, p - r);
+        return i >= n - 1 ? last : rows[i];
+    };
     const auto combine = [&](uint8_t* target, const uint8_t* a, const uint8_t* b) {
         const uint8_t* sources[2] = { a, b };
         kernels.Combine(target, sources, 2, lanes);
     };
-    const auto copyBlock = [&](uint8_t* target, int b) {
-        for (int k = 0; k < L; ++k) {
-            const int i = std::min(n - 1, std::max(0, b * L + k - r));
-            std::memcpy(at(target, k), rows[i], lanes);
+    const auto backward = [&](uint8_t* target, int b) {
+        prepare(b * L + L - 1);
+        std::memcpy(at(target, L - 1), row(b * L + L - 1), lanes);
+        for (int k = L - 2; k >= 0; --k) {
+            combine(at(target, k), at(target, k + 1), row(b * L + k));
         }
     };
-    copyBlock(current, 0);
-    for (int b = 0; b + 1 < blockCount && b * L < n; ++b) {
-        copyBlock(next, b + 1);
-        std::memcpy(at(h, L - 1), at(current, L - 1), lanes);
-        for (int k = L - 2; k >= 0; --k) {
-            combine(at(h, k), at(h, k + 1), at(current, k));
-        }
-        std::memcpy(at(g, 0), at(next, 0), lanes);
-        for (int k = 1; k < L; ++k) {
-            combine(at(g, k), at(g, k - 1), at(next, k));
-        }
+    backward(h, 0);
+    for (int b = 0; b * L < n; ++b) {
+        backward(hNext, b + 1);
         for (int k = 0; k < L && b * L + k < n; ++k) {
-            combine(rows[b * L + k], at(h, k), at(g, k));
+            if (k == 0) {
+                std::memcpy(g[0], row((b + 1) * L), lanes);
+            } else {
+                combine(g[k % 2], g[1 - k % 2], row((b + 1) * L + k));
+            }
+            combine(rows[b * L + k], at(h, k), g[k % 2]);
         }
-        std::swap(current, next);
+        std::swap(h, hNext);
     }
 }
 

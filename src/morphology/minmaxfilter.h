@@ -30,18 +30,17 @@ private:
     void PassRows(uint8_t* const* rows);
     // The columns for r <= 2, each row's own pass first where rows too.
     void PassColumnsDirect(uint8_t* const* rows, int r, bool rowsToo);
-    // Filters lanes lines of n pixels at once: line j is rows[0][j], rows[1][j], ... rows[n - 1][j].
-    void PassLines(uint8_t* const* rows, int n, int lanes);
+    // The columns for r > 2, each row's own pass first where rows too.
+    void PassColumnBlocks(uint8_t* const* rows, bool rowsToo);
 
     int width = 0;
     int height = 0;
     int radius;
     CKernels kernels = {};
     // Kept between passes and calls: a padded row (work); for the columns a ring of r + 1 rows (padded), or two
-    // blocks of padded rows, a block of forward and one of backward extrema.
+    // blocks of backward extrema (padded), two rows of forward ones and the last row (forward).
     std::vector<uint8_t> padded;
     std::vector<uint8_t> forward;
-    std::vector<uint8_t> backward;
     std::vector<uint8_t> work;
 };
 
