@@ -15,8 +15,8 @@ inline size_t WorkBytes(int n, int r)
 }
 
 // work[x] = extremum of work[x ... x + span - 1] for x < end (rounded up to the lanes), in place: each step
-// loads before it stores, and loads only at or after its own bytes. Doubling spans, then two overlapping
-// windows: about log2(2r + 1) steps a byte whatever r, each an unaligned load and a comparison in cache.
+// loads before it stores, and loads only at or after its own bytes. Quadrupling spans, then two overlapping
+// windows: about log4(2r + 1) sweeps of the line in cache, three comparisons a byte each.
 template <class V> void WindowExtrema(uint8_t* work, int end, int span)
 {
     const int L = V::Lanes;
@@ -31,12 +31,22 @@ template <class V> void WindowExtrema(uint8_t* work, int end, int span)
         return;
     }
     int s = 1;
-    // work[x] covers s bytes; the passes reach as far as the last window needs.
-    for (; 2 * s <= span; s *= 2) {
+    // work[x] covers s bytes; each sweep quadruples it (or doubles it last), reaching as far as the last
+    // window needs.
+    for (; 4 * s <= span; s *= 4) {
+        const int reach = end + span - 4 * s;
+        for (int x = 0; x < reach; x += L) {
+            const auto a = V::Of(V::Load(work + x), V::Load(work + x + s));
+            const auto b = V::Of(V::Load(work + x + 2 * s), V::Load(work + x + 3 * s));
+            V::Store(work + x, V::Of(a, b));
+        }
+    }
+    if (2 * s <= span) {
         const int reach = end + span - 2 * s;
         for (int x = 0; x < reach; x += L) {
             V::Store(work + x, V::Of(V::Load(work + x), V::Load(work + x + s)));
         }
+        s *= 2;
     }
     if (s < span) {
         const int d = span - s;
