@@ -1,8 +1,9 @@
 // The isolated local maxima of a gray image, block by block. Each band's column maxima give its blocks' greatest
-// values and the rows' equality masks their places; each row's maxima over the window's width, made sixteen
-// columns a step as the row is taken and gathered per band over the rows above, in and below it, give the window's
-// greatest value in three reads, so that only windows holding another pixel of the maximum's value are visited,
-// and only where such a pixel would follow the maximum in the order.
+// values, and byte codes of those values' places, maxed over the band's rows and the block's columns, the place
+// of the block's greatest pixel (the rows' equality masks where blocks are too big for a byte); each row's maxima
+// over the window's width, made sixteen columns a step as the row is taken and gathered per band over the rows
+// above, in and below it, give the window's greatest value in three reads, so that only windows holding another
+// pixel of the maximum's value are visited, and only where such a pixel would follow the maximum in the order.
 #include "nonmaximumsuppression.h"
 #include <algorithm>
 #include <cstring>
