@@ -1,5 +1,6 @@
 // The common base of the simple row fetchers and the region-or-whole-image helper.
 #include "simpletransformationbase.h"
+#include <vector>
 
 namespace Image {
 
@@ -20,12 +21,14 @@ CSimpleTransformationBase::CSimpleTransformationBase(const IImage* source) : sou
     width = info->GetWidth();
     height = info->GetHeight();
     resultHeight = height;
+    widestLine = 2 * static_cast<size_t>(MaxRLELineWords(width));
     LObj::CPtr<IImageInfoEditor> editor = CreateImageInfoEditor();
     imageInfo = editor->CreateEditableCopy(info.Ptr(), false, false);
 }
 
 CSimpleTransformationBase::~CSimpleTransformationBase()
 {
+    bitonalReader.Release();
     imageInfo.Release();
     source.Release();
 }
@@ -34,6 +37,17 @@ void CSimpleTransformationBase::SetResultSize(int resultWidth, int rows)
 {
     CreateImageInfoEditor()->SetSize(imageInfo.Ptr(), resultWidth, rows);
     resultHeight = rows;
+    resultWidth = std::max(resultWidth, width);
+    widestLine = std::max(widestLine, 2 * static_cast<size_t>(MaxRLELineWords(resultWidth)));
+}
+
+int16_t* BitonalLineScratch(size_t values)
+{
+    thread_local std::vector<int16_t> scratch;
+    if (scratch.size() < values) {
+        scratch.resize(values);
+    }
+    return scratch.data();
 }
 
 LObj::CPtr<IRegion> GetRegionOrWholeImage(const IRegion* region, const LObj::CRect& rect)

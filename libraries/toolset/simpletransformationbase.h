@@ -2,14 +2,21 @@
 // callable, and the region-or-whole-image helper.
 #pragma once
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <type_traits>
 #include "objectmodel.h"
 #include "pixeltraits.h"
+#include "rle/rleline.h"
 
 namespace Image {
 
 // The source itself, after the caller's own report of a missing one at (file, line).
 const IImage* CheckedSource(const IImage* source, const char* file, int line);
+
+// Scratch of at least values int16 values for building a bitonal line whole, one per thread (valid until the
+// thread's next call).
+int16_t* BitonalLineScratch(size_t values);
 
 // The result row's own source row: the same one, unless a fetcher says otherwise.
 struct CSameRow {
@@ -49,24 +56,48 @@ protected:
             LObj::GenerateInternalError(file, rowLine);
             return;
         }
-        LObj::CPtr<Reader> reader;
-        GetImageReader(source.Ptr(), reader);
         CheckedPointer(writer);
+        CHeldReader<Reader> reader(*this);
         const int end = StripEnd(row);
         for (int y = StripBegin(row); y < end; ++y) {
             const int from = sourceRow(y);
-            auto* out = writer->GetLineBuffer(y);
             if constexpr (std::is_same<TWriter, IRLEImageWriter>::value) {
-                int16_t* lineEnd = kernel(reader->GetLine(from), out, y);
+                // Built in scratch and handed over whole: the writer's buffer would be filled with the old
+                // line first and scanned again at its release.
+                int16_t* out = BitonalScratch();
+                const int16_t* lineEnd = kernel(reader->GetLine(from), out, y);
                 reader->ReleaseLine(from);
-                writer->SetLineEnd(y, lineEnd);
+                writer->PutLine(y, out, static_cast<int>(lineEnd - out));
             } else {
+                auto* out = writer->GetLineBuffer(y);
                 kernel(reader->GetLine(from), out, y);
                 reader->ReleaseLine(from);
+                writer->ReleaseLine(y);
             }
-            writer->ReleaseLine(y);
         }
     }
+
+    // Every bitonal row y of the strip holding row is the source's row sourceRow(y) unchanged, copied once.
+    template <class TSourceRow>
+    void CopyStrip(int row, IRLEImageWriter* writer, const char* file, int rowLine, TSourceRow sourceRow) const
+    {
+        if (row < 0 || row >= resultHeight) {
+            LObj::GenerateInternalError(file, rowLine);
+            return;
+        }
+        CheckedPointer(writer);
+        CHeldReader<IRLEImageReader> reader(*this);
+        const int end = StripEnd(row);
+        for (int y = StripBegin(row); y < end; ++y) {
+            const int from = sourceRow(y);
+            const int16_t* line = reader->GetLine(from);
+            writer->PutLine(y, line, 2 * RLELineWordCount(line));
+            reader->ReleaseLine(from);
+        }
+    }
+
+    // Room for the widest source or result line, for this thread.
+    int16_t* BitonalScratch() const { return BitonalLineScratch(widestLine); }
 
     LObj::CPtr<const IImage> source;
     int width = 0;
@@ -75,7 +106,51 @@ protected:
     LObj::CPtr<IImageInfo> imageInfo;
 
 private:
+    // A source reader kept over fetches: a fetcher writing one row per fetch would otherwise make and drop one
+    // per row. Fetches of one image are serial; a fetcher serving several images at once makes its own.
+    template <class TReader> class CHeldReader {
+    public:
+        explicit CHeldReader(const CSimpleTransformationBase& base) : base(base)
+        {
+            if constexpr (std::is_same<TReader, IRLEImageReader>::value) {
+                if (!base.bitonalReaderBusy.exchange(true, std::memory_order_acquire)) {
+                    held = true;
+                    if (base.bitonalReader == nullptr) {
+                        GetImageReader(base.source.Ptr(), base.bitonalReader);
+                    }
+                    reader = base.bitonalReader.Ptr();
+                    exceptions = std::uncaught_exceptions();
+                    return;
+                }
+            }
+            GetImageReader(base.source.Ptr(), own);
+            reader = own.Ptr();
+        }
+        ~CHeldReader()
+        {
+            if (held) {
+                if (std::uncaught_exceptions() > exceptions) { // a row may be left taken: start afresh
+                    base.bitonalReader.Release();
+                }
+                base.bitonalReaderBusy.store(false, std::memory_order_release);
+            }
+        }
+        CHeldReader(const CHeldReader&) = delete;
+        CHeldReader& operator=(const CHeldReader&) = delete;
+        TReader* operator->() const { return reader; }
+
+    private:
+        const CSimpleTransformationBase& base;
+        LObj::CPtr<TReader> own;
+        TReader* reader = nullptr;
+        bool held = false;
+        int exceptions = 0;
+    };
+
     int resultHeight = 0;
+    size_t widestLine = 0; // int16 values of the widest source or result line
+    mutable LObj::CPtr<IRLEImageReader> bitonalReader;
+    mutable std::atomic<bool> bitonalReaderBusy{false};
 };
 
 LObj::CPtr<IRegion> GetRegionOrWholeImage(const IRegion* region, const LObj::CRect& rect);

@@ -2,6 +2,7 @@
 // in range whatever the parameters hold.
 #include "rleimagefilters.h"
 #include "rle/rleline.h"
+#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -38,13 +39,12 @@ template <class TRule> void CRleFiltersBase::FetchStrip(int y, IRLEImageWriter* 
     CheckedPointer(writer);
     const int first = y / rowsPerStrip * rowsPerStrip;
     const int end = std::min(height, first + rowsPerStrip);
+    int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
     for (int row = first; row < end; ++row) {
         const int16_t* line = reader->GetLine(row);
-        int16_t* out = writer->GetLineBuffer(row);
         const int16_t* lineEnd = rule(line, out);
         reader->ReleaseLine(row);
-        writer->SetLineEnd(row, lineEnd);
-        writer->ReleaseLine(row);
+        writer->PutLine(row, out, static_cast<int>(lineEnd - out));
     }
 }
 

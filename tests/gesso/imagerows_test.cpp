@@ -272,6 +272,12 @@ TEST(ImageRows, LongBitonalLinesAreCheckedAtEveryPosition)
             writer->SetLineEnd(0, line + endAt);
         }
         const int expected = ExpectedReleaseError(buffer, endAt, width);
+        if (endAt >= 0) { // the same line handed over whole is refused exactly when its release would be
+            LObj::CPtr<LObj::IObject> other = image->GetWriter();
+            Image::IRLEImageWriter* putter = As<Image::IRLEImageWriter>(other);
+            const bool refused = RaisesInternalError([&] { putter->PutLine(0, buffer.data(), endAt); }, "gesso", 212);
+            failures += refused == (expected != 0) ? 0 : 1;
+        }
         if (expected != 0) {
             failures += RaisesInternalError([&] { writer->ReleaseLine(0); }, "gesso", expected) ? 0 : 1;
             continue;
@@ -287,6 +293,63 @@ TEST(ImageRows, LongBitonalLinesAreCheckedAtEveryPosition)
         As<Image::IRLEImageReader>(r)->ReleaseLine(0);
     }
     EXPECT_EQ(failures, 0);
+}
+
+// A line handed over whole: stored as given, or refused (nothing stored) when malformed or misplaced.
+TEST(ImageRows, BitonalLinesHandedOverWholeAreCheckedAndStored)
+{
+    const int width = 9; // the widest line: 12 values
+    const int16_t E = Image::RLE_END;
+    const std::vector<int16_t> widest = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, E, -1};
+    struct CCase {
+        const char* name;
+        std::vector<int16_t> words;
+        int length; // -1: the words' own
+        int line;   // expected internal error line, 0 none
+    } cases[] = {
+        {"empty", {E, -1}, -1, 0},
+        {"runs", {0, 2, 4, 9, E, -1}, -1, 0},
+        {"widest", widest, -1, 0},
+        {"longer than the widest", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, E, -1}, -1, 212},
+        {"odd length", {1, 3, E, -1}, 3, 212},
+        {"too short", {E, -1}, 1, 212},
+        {"nothing", {E, -1}, 0, 212},
+        {"length before terminator", {1, 3, E, -1}, 2, 212},
+        {"length past terminator", {1, 3, E, -1, 0, 0}, -1, 212},
+        {"touching runs", {0, 2, 2, 4, E, -1}, -1, 212},
+        {"decreasing", {4, 6, 0, 2, E, -1}, -1, 212},
+        {"empty run", {3, 3, E, -1}, -1, 212},
+        {"beyond width", {5, 10, E, -1}, -1, 212},
+        {"negative", {-1, 2, E, -1}, -1, 212},
+        {"bad terminator", {1, 2, E, 0}, -1, 212},
+    };
+    for (const CCase& c : cases) {
+        LObj::CPtr<Image::IImage> image = MakeBWImage({"#.#.#.#.#"});
+        LObj::CPtr<LObj::IObject> w = image->GetWriter();
+        Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+        const int length = c.length >= 0 ? c.length : static_cast<int>(c.words.size());
+        const std::string expected = c.line == 0 ? LineText(c.words.data()) : "[0,1) [2,3) [4,5) [6,7) [8,9)";
+        if (c.line == 0) {
+            EXPECT_NO_REPORT(writer->PutLine(0, c.words.data(), length)) << c.name;
+        } else {
+            EXPECT_INTERNAL_ERROR(writer->PutLine(0, c.words.data(), length), "gesso", c.line) << c.name;
+        }
+        EXPECT_EQ(LineText(As<Image::IRLEImageReader>(image->GetReader())->GetLine(0)), expected) << c.name;
+    }
+
+    LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(width, 2, 300);
+    LObj::CPtr<LObj::IObject> w = image->GetWriter();
+    Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+    const int16_t line[] = {1, 3, E, -1};
+    EXPECT_INTERNAL_ERROR(writer->PutLine(-1, line, 4), "gesso", 205);
+    EXPECT_INTERNAL_ERROR(writer->PutLine(2, line, 4), "gesso", 205);
+    EXPECT_INTERNAL_ERROR(writer->PutLine(0, nullptr, 4), "gesso", 212);
+    writer->GetLineBuffer(1);
+    EXPECT_INTERNAL_ERROR(writer->PutLine(1, line, 4), "gesso", 211); // its buffer would overwrite the line
+    writer->ReleaseLine(1);
+    EXPECT_NO_REPORT(writer->PutLine(1, line, 4));
+    EXPECT_NO_REPORT(writer->PutLine(1, widest.data(), 12)); // a row may be put again
+    EXPECT_EQ(LineText(As<Image::IRLEImageReader>(image->GetReader())->GetLine(1)), LineText(widest.data()));
 }
 
 TEST(ImageRows, BitonalBuffersHoldTheWidestLineAndGrowOnRequest)

@@ -181,6 +181,21 @@ void CLineWriter::ReleaseLine(int y)
     }
 }
 
+void CLineWriter::PutLine(int y, const int16_t* line, int length)
+{
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
+        Fail(205);
+    }
+    if (Find(y) != nullptr) {
+        Fail(211); // a taken row's buffer would overwrite the line at its release
+    }
+    // The copy checks as it goes: a wrong length, no terminator, runs out of order or beyond the width.
+    if (line == nullptr || length < 2 || length % 2 != 0 || static_cast<size_t>(length) > widest
+        || !store->CommitCheckedLine(y, line, static_cast<size_t>(length))) {
+        Fail(212);
+    }
+}
+
 void CLineWriter::Fetch(LObj::IObject* fetcher, int row)
 {
     if (fetcher != castFetcher) { // the store's fetcher does not change: one cast for all its fetches

@@ -88,6 +88,7 @@ public:
     int16_t* GetLineBufferOfSize(int y, int words) override;
     void SetLineEnd(int y, const int16_t* end) override;
     void ReleaseLine(int y) override;
+    void PutLine(int y, const int16_t* line, int length) override;
 
     void Fetch(LObj::IObject* fetcher, int row) override;
     void EndFetch() override;

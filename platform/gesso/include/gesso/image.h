@@ -105,6 +105,10 @@ public:
     // end points just past the terminator.
     virtual void SetLineEnd(int y, const int16_t* end) = 0;
     virtual void ReleaseLine(int y) = 0;
+    // Stores a finished line of length int16 values (terminator included) as row y's in one checked copy, for a
+    // fetcher that builds a row whole or takes it from its source: no buffer, no second pass. The row must not
+    // be taken by this writer.
+    virtual void PutLine(int y, const int16_t* line, int length) = 0;
 };
 
 class GESSO_API IGrayImageFetcher : public virtual LObj::IObject {
