@@ -3,6 +3,7 @@
 #include "expandstrokesfetcher.h"
 #include <algorithm>
 #include "rle/rleline.h"
+#include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
@@ -69,15 +70,12 @@ void CExpandStrokesFetcher::Fetch(int r, IRLEImageWriter* writer)
     }
     const int16_t* end = RLEWriteUnionOfPieces(pieces, built.data());
     reader->ReleaseLine(r);
-    int16_t* out = writer->GetLineBuffer(r);
     if (useBlack) {
-        std::copy<const int16_t*>(built.data(), end, out);
-        end = out + (end - built.data());
+        writer->PutLine(r, built.data(), static_cast<int>(end - built.data()));
     } else {
-        end = RLELineInvert(built.data(), out, width);
+        int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
+        writer->PutLine(r, out, static_cast<int>(RLELineInvert(built.data(), out, width) - out));
     }
-    writer->SetLineEnd(r, end);
-    writer->ReleaseLine(r);
 }
 
 } // namespace Image

@@ -169,15 +169,14 @@ void CFilterPimples::Fetch(int y, IRLEImageWriter* writer)
         const int16_t* below = lines.Below();
         const int aboveRuns = RunCount(above);
         const int belowRuns = RunCount(below);
-        int16_t* out = writer->GetLineBuffer(r);
+        int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
         const int n = FilterBumpsAndNotches(lines.Current(), above, below, out);
         AlignStarts(above, aboveRuns, below, belowRuns, out, n);
         AlignEnds(above, aboveRuns, below, belowRuns, out, n);
         if (!IsValidLine(out, n, width)) {
             LObj::GenerateInternalError("filterpimples", 51);
         }
-        writer->SetLineEnd(r, RLEWriteTerminator(out + 2 * n));
-        writer->ReleaseLine(r);
+        writer->PutLine(r, out, static_cast<int>(RLEWriteTerminator(out + 2 * n) - out));
     }
     lines.Finish();
 }
