@@ -127,6 +127,11 @@ const bool detectionRegistered = Bench::Add(Bench::CComparison("rgb_double_page_
         .Ours(SecondPass, "tessel-secondpass")
         .Ours(PageGeometry, "tessel-geometry")
         .Ours([] { Detect(Bench::RGBPage()); }, "tessel")
+        .Check([] {
+            // The stages' inputs made before any timing, so that no stage pays for them.
+            Stages();
+            return std::string();
+        })
         .Requires(kSplit));
 
 const bool spreadRegistered = Bench::Add(Bench::CComparison("gray_spread_double_page_split")
