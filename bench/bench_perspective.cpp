@@ -1,5 +1,5 @@
-// CPerspectiveFixer's warp of a photographed A4 page's quadrilateral onto 2300 × 3300, beside OpenCV's
-// warpPerspective (bilinear) and Leptonica's pixProjectivePta with the same corners.
+// CPerspectiveFixer warping a tilted quadrangle of the A4 page onto 2300 x 3300, beside OpenCV's warpPerspective
+// (bilinear) and Leptonica's pixProjectivePta with the same corners.
 #include <algorithm>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
@@ -71,7 +71,8 @@ PIX* LeptonicaWarp(PIX* page)
 
 // Ours against another library's result, both as brightness or both as bytes B, G, R, over the result's inside
 // (a border of 2 pixels is left out, where the libraries treat the page's edge each their own way). Ours keeps
-// 15-bit weights, OpenCV 5-bit and Leptonica 4-bit fractions: a step of a sharp edge may differ by a third of it.
+// 15-bit weights, OpenCV 5-bit and Leptonica 4-bit fractions, so at a sharp edge the results may differ by up to
+// a third of the edge's step.
 std::string Agreement(const CBytes& ours, const CBytes& theirs, int theirWidth, int channels)
 {
     int worst = 0;

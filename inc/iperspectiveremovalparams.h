@@ -1,5 +1,5 @@
 // Parameters of "Image.PerspectiveRemovalTransformer" ("Image.PerspectiveRemovalParams"): the four corners of
-// the page in the source, whether they are kept as they stand, the result's aspect ratio, the method, the background colour
+// the page in the source, whether to use them unscaled, the result's aspect ratio, the method, the background colour
 // and the result size.
 #pragma once
 #include "tesselapi.h"
@@ -18,7 +18,7 @@ public:
     virtual void SetBottomRightPoint(LObj::CPoint point) = 0;
     virtual bool GetKeepCorners() const = 0;
     virtual void SetKeepCorners(bool keep) = 0;
-    // 0: the result's sides follow from the corners' geometry. The setter refuses values not above 0.
+    // 0: the corners alone set the result's proportions. The setter refuses values of 0 or less.
     virtual double GetAspectRatio() const = 0;
     virtual void SetAspectRatio(double ratio) = 0;
     // 0: the module's fixer; 1: the image core's remover. The setter and archives take any value; the
@@ -27,10 +27,11 @@ public:
     virtual void SetMethod(int method) = 0;
     virtual CColor GetBackgroundColor() const = 0;
     virtual void SetBackgroundColor(const CColor& colour) = 0;
-    // 0 × 0: chosen from the quadrilateral.
+    // 0 x 0: CPerspectiveSizeAdjuster picks it from the corners.
     virtual CSize GetTargetSize() const = 0;
     virtual void SetTargetSize(CSize size) = 0;
-    // The corners make a strictly convex quadrilateral, clockwise on the screen.
+    // True when the corners, taken top-left, top-right, bottom-right, bottom-left, turn the same way at every corner
+    // with none on a line through its neighbours (clockwise in image coordinates, y down).
     virtual bool IsValid() const = 0;
 };
 

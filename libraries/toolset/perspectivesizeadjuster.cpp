@@ -1,4 +1,4 @@
-// Result sides from the corners: the opposite sides' lengths and the vanishing angle.
+// CPerspectiveSizeAdjuster: edge lengths and the convergence of opposite edges.
 #include "perspectivesizeadjuster.h"
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace {
 
 const int MaxSide = 32512;
 
-// The truncated length of q - p, from the exact sum of squares.
+// |q - p| rounded down; the squares are summed in 128 bits, so corners anywhere in int32 cannot overflow.
 int SideLength(const LObj::CPoint& p, const LObj::CPoint& q)
 {
     const __int128 dx = int64_t(q.x) - p.x, dy = int64_t(q.y) - p.y;
@@ -53,7 +53,7 @@ CSize CPerspectiveSizeAdjuster::CalculateSize() const
 bool CPerspectiveSizeAdjuster::VanishingAngle(int line, const LObj::CPoint& q1, const LObj::CPoint& q2,
     double& degrees) const
 {
-    // line 0: A B and C D; line 1: A C and B D.
+    // line 0: top and bottom edges; line 1: left and right edges.
     const LObj::CPoint& p1 = corners[0];
     const LObj::CPoint& p2 = corners[line == 0 ? 1 : 2];
     const LObj::CPoint& p3 = corners[line == 0 ? 2 : 1];

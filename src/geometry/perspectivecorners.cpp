@@ -1,4 +1,5 @@
-// The convexity test of the four corners and their scaling about the centre to the image's area.
+// Checks that the four page corners form a convex quadrangle, and scales corners about their centre until the
+// quadrangle's area is the image's.
 #include "perspectivecorners.h"
 #include <cmath>
 #include "toolset/objectmodel.h"
@@ -16,7 +17,7 @@ bool IsConvexQuadrangle(const LObj::CPoint corners[4])
         const LObj::CPoint& next = ring[(i + 1) % 4];
         const int64_t d1x = int64_t(current.x) - previous.x, d1y = int64_t(current.y) - previous.y;
         const int64_t d2x = int64_t(next.x) - current.x, d2y = int64_t(next.y) - current.y;
-        // Differences of 32-bit values: the products fit, their difference is taken without overflow.
+        // Each difference needs 33 bits, so the cross product is formed in 128 bits.
         if (static_cast<__int128>(d1x) * d2y - static_cast<__int128>(d1y) * d2x < 1) {
             return false;
         }
