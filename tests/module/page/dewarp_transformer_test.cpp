@@ -227,38 +227,27 @@ double LargestLineSpread(const CPixels& drawn, int lineCount)
     for (int centre : centres) {
         double lo = 1e9, hi = -1e9;
         int cy = centre;
-        for (int x = page.Width / 2; x < page.Width * 9 / 10; ++x) {
-            if (stroke[x]) {
-                continue;
+        // Follows the line's ink centre column by column from x to the stop, the row carried along.
+        const auto follow = [&](int x, int stop, int step) {
+            for (; x != stop; x += step) {
+                if (stroke[x]) {
+                    continue;
+                }
+                double sum = 0, weighted = 0;
+                for (int y = std::max(0, cy - 20); y < std::min(page.Height, cy + 21); ++y) {
+                    sum += page.At(x, y);
+                    weighted += page.At(x, y) * y;
+                }
+                if (sum > 0) {
+                    const double row = weighted / sum;
+                    lo = std::min(lo, row);
+                    hi = std::max(hi, row);
+                    cy = static_cast<int>(std::lround(row));
+                }
             }
-            double sum = 0, weighted = 0;
-            for (int y = std::max(0, cy - 20); y < std::min(page.Height, cy + 21); ++y) {
-                sum += page.At(x, y);
-                weighted += page.At(x, y) * y;
-            }
-            if (sum > 0) {
-                const double row = weighted / sum;
-                lo = std::min(lo, row);
-                hi = std::max(hi, row);
-                cy = static_cast<int>(std::lround(row));
-            }
-        }
-        for (int x = page.Width / 2; x > page.Width / 10; --x) {
-            if (stroke[x]) {
-                continue;
-            }
-            double sum = 0, weighted = 0;
-            for (int y = std::max(0, cy - 20); y < std::min(page.Height, cy + 21); ++y) {
-                sum += page.At(x, y);
-                weighted += page.At(x, y) * y;
-            }
-            if (sum > 0) {
-                const double row = weighted / sum;
-                lo = std::min(lo, row);
-                hi = std::max(hi, row);
-                cy = static_cast<int>(std::lround(row));
-            }
-        }
+        };
+        follow(page.Width / 2, page.Width * 9 / 10, 1);
+        follow(page.Width / 2, page.Width / 10, -1);
         spread = std::max(spread, hi - lo);
     }
     return spread;
