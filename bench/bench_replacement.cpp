@@ -176,10 +176,7 @@ void ConvertPageToHSL()
     const cv::Mat& page = Bench::RGBMat();
     for (int y = 0; y < page.rows; ++y) {
         const uint8_t* row = page.ptr<uint8_t>(y);
-        uint8_t* out = hsl.data() + 3 * static_cast<size_t>(y) * page.cols;
-        for (int x = 0; x < page.cols; ++x) {
-            Image::ConvertRGBToHSL(row + 3 * x, out + 3 * x);
-        }
+        Image::ConvertRowRGBToHSL(row, hsl.data() + 3 * static_cast<size_t>(y) * page.cols, page.cols, false);
     }
 }
 

@@ -1,7 +1,11 @@
-// Byte HSL and the lightness histograms. The conversions run in double precision per pixel, with no tables.
+// Byte HSL and the lightness histograms. The conversions run in double precision per pixel, with no tables;
+// a row's pixels go eight a step through vector lanes, the divisions on the widest road the processor has.
 #include "filtercolorcommon.h"
+#include <emmintrin.h>
 #include <algorithm>
 #include <cstring>
+#include "algorithms/hslrowavx2.h"
+#include "toolset/simdroad.h"
 
 namespace Image {
 
@@ -46,7 +50,149 @@ void SmoothPasses(const int* in, int* out)
     }
 }
 
+// The exact integer terms of up to kBlock pixels (a multiple of 8) and the results of their divisions.
+const int kBlock = 64;
+struct CHslBlock {
+    alignas(16) int32_t TwiceA[kBlock], TwiceB[kBlock], Offset[kBlock], Delta[kBlock], TwiceS[kBlock],
+        Divisor[kBlock], Hue[kBlock], Saturation[kBlock];
+    alignas(16) int16_t Lightness[kBlock], Gray[kBlock];
+};
+
+inline __m128i Select(__m128i mask, __m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+inline void StoreWide(int32_t* to, __m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(v, zero));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(v, zero));
+}
+
+inline __m128i Load16(const int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Eight pixels' terms in 16-bit lanes. The numerators are doubled so that they stay integers:
+// (max - c)·42.5 + sum / 2 is half of 85·(max - c) + sum, and a double holds both exactly.
+void PrepareEight(const uint8_t* bgr, CHslBlock& block, int at)
+{
+    // Built lane by lane: small stores read back as one vector would stall the loads.
+    const auto channel = [bgr](int c) {
+        return _mm_setr_epi16(bgr[c], bgr[3 + c], bgr[6 + c], bgr[9 + c], bgr[12 + c], bgr[15 + c], bgr[18 + c], bgr[21 + c]);
+    };
+    const __m128i b = channel(0), g = channel(1), r = channel(2);
+    const __m128i mx = _mm_max_epi16(r, _mm_max_epi16(g, b));
+    const __m128i mn = _mm_min_epi16(r, _mm_min_epi16(g, b));
+    const __m128i sum = _mm_add_epi16(mx, mn);
+    const __m128i lightness = _mm_srli_epi16(sum, 1);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i gray = _mm_cmpeq_epi16(mx, mn);
+    // Ties choose red before green before blue.
+    const __m128i redMax = _mm_cmpeq_epi16(r, mx);
+    const __m128i greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi16(g, mx));
+    const __m128i first = Select(redMax, b, Select(greenMax, r, g));
+    const __m128i second = Select(redMax, g, Select(greenMax, b, r));
+    const __m128i offset = Select(redMax, _mm_setzero_si128(), Select(greenMax, _mm_set1_epi16(85), _mm_set1_epi16(170)));
+    const __m128i k85 = _mm_set1_epi16(85);
+    const __m128i twiceA = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(mx, first), k85), sum);
+    const __m128i twiceB = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(mx, second), k85), sum);
+    const __m128i light = _mm_cmpgt_epi16(_mm_set1_epi16(129), lightness);
+    // A gray pixel divides by 1: its hue and saturation are set apart.
+    const __m128i grayOne = _mm_and_si128(gray, one);
+    const __m128i delta = _mm_add_epi16(_mm_sub_epi16(mx, mn), grayOne);
+    const __m128i divisor = _mm_add_epi16(Select(light, sum, _mm_sub_epi16(_mm_set1_epi16(510), sum)), grayOne);
+    StoreWide(block.TwiceA + at, twiceA);
+    StoreWide(block.TwiceB + at, twiceB);
+    StoreWide(block.Offset + at, offset);
+    StoreWide(block.Delta + at, delta);
+    StoreWide(block.Divisor + at, divisor);
+    // 255·delta + divisor / 2, doubled: 510·delta + divisor, beyond 16 bits.
+    for (int half = 0; half < 8; half += 4) {
+        const __m128i d = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Delta + at + half));
+        const __m128i q = _mm_load_si128(reinterpret_cast<const __m128i*>(block.Divisor + at + half));
+        const __m128i twiceS = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(d, 9), _mm_slli_epi32(d, 1)), q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(block.TwiceS + at + half), twiceS);
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(block.Lightness + at), lightness);
+    _mm_store_si128(reinterpret_cast<__m128i*>(block.Gray + at), gray);
+}
+
+// The SSE2 road of HslDoublesAvx2 (algorithms/hslrowavx2.h): two lanes a step, n even.
+void HslDoubles(const int32_t* twiceA, const int32_t* twiceB, const int32_t* offset, const int32_t* delta,
+    const int32_t* twiceS, const int32_t* divisor, int n, int32_t* hue, int32_t* saturation)
+{
+    const auto load = [](const int32_t* p) {
+        return _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    };
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d top = _mm_set1_pd(255.0);
+    for (int i = 0; i < n; i += 2) {
+        const __m128d d = load(delta + i);
+        const __m128d a = _mm_div_pd(_mm_mul_pd(load(twiceA + i), half), d);
+        const __m128d b = _mm_div_pd(_mm_mul_pd(load(twiceB + i), half), d);
+        const __m128d h = _mm_sub_pd(_mm_add_pd(load(offset + i), a), b);
+        const __m128d s = _mm_min_pd(_mm_div_pd(_mm_mul_pd(load(twiceS + i), half), load(divisor + i)), top);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(hue + i), _mm_cvttpd_epi32(h));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(saturation + i), _mm_cvttpd_epi32(s));
+    }
+}
+
+inline __m128i Narrow(const int32_t* p)
+{
+    return _mm_packs_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(p)),
+        _mm_load_si128(reinterpret_cast<const __m128i*>(p + 4)));
+}
+
+// Eight pixels' bytes: the hue wrapped onto 0..255, gray pixels given hue 255 and saturation 0.
+void FinishEight(const CHslBlock& block, int at, uint8_t* hsl, bool lightnessFirst)
+{
+    const __m128i h = Narrow(block.Hue + at);
+    const __m128i low = _mm_set1_epi16(255);
+    const __m128i byte = _mm_and_si128(h, low);
+    const __m128i below = _mm_and_si128(_mm_sub_epi16(byte, _mm_set1_epi16(1)), low);
+    const __m128i above = _mm_and_si128(_mm_add_epi16(byte, _mm_set1_epi16(1)), low);
+    const __m128i wrapped = Select(_mm_cmpgt_epi16(_mm_setzero_si128(), h), below, Select(_mm_cmpgt_epi16(h, low), above, h));
+    const __m128i gray = Load16(block.Gray + at);
+    alignas(16) uint8_t bytes[3][16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[0]), _mm_packus_epi16(Select(gray, low, wrapped), gray));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[1]),
+        _mm_packus_epi16(_mm_andnot_si128(gray, Narrow(block.Saturation + at)), gray));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes[2]), _mm_packus_epi16(Load16(block.Lightness + at), gray));
+    const int hueAt = lightnessFirst ? 2 : 0;
+    for (int i = 0; i < 8; ++i) {
+        hsl[3 * i + hueAt] = bytes[0][i];
+        hsl[3 * i + 1] = bytes[1][i];
+        hsl[3 * i + 2 - hueAt] = bytes[2][i];
+    }
+}
+
 } // namespace
+
+void ConvertRowRGBToHSL(const uint8_t* bgr, uint8_t* hsl, int count, bool lightnessFirst)
+{
+    CHslBlock block;
+    const bool avx2 = Simd::UseAvx2();
+    const int vectorCount = count / 8 * 8;
+    for (int x = 0; x < vectorCount; x += kBlock) {
+        const int n = std::min(kBlock, vectorCount - x);
+        for (int at = 0; at < n; at += 8) {
+            PrepareEight(bgr + 3 * (x + at), block, at);
+        }
+        (avx2 ? HslDoublesAvx2 : HslDoubles)(block.TwiceA, block.TwiceB, block.Offset, block.Delta, block.TwiceS,
+            block.Divisor, n, block.Hue, block.Saturation);
+        for (int at = 0; at < n; at += 8) {
+            FinishEight(block, at, hsl + 3 * (x + at), lightnessFirst);
+        }
+    }
+    const int hueAt = lightnessFirst ? 2 : 0;
+    for (int x = vectorCount; x < count; ++x) {
+        uint8_t one[3];
+        ConvertRGBToHSL(bgr + 3 * x, one);
+        hsl[3 * x + hueAt] = one[0];
+        hsl[3 * x + 1] = one[1];
+        hsl[3 * x + 2 - hueAt] = one[2];
+    }
+}
 
 void ConvertRGBToHSL(const uint8_t bgr[3], uint8_t hsl[3])
 {

@@ -9,6 +9,10 @@ namespace Image {
 // bgr: blue, green, red; hsl: hue, saturation, lightness.
 void ConvertRGBToHSL(const uint8_t bgr[3], uint8_t hsl[3]);
 void ConvertHSLToRGB(const uint8_t hsl[3], uint8_t bgr[3]);
+// ConvertRGBToHSL of count pixels, eight a step in vector lanes (the same bytes on either vector road);
+// each pixel's bytes hue, saturation, lightness, or lightness, saturation, hue where lightnessFirst (the
+// colour filters' HSL image). bgr and hsl may not overlap.
+void ConvertRowRGBToHSL(const uint8_t* bgr, uint8_t* hsl, int count, bool lightnessFirst);
 
 // Whether a hue lies in the window of colour index 0..4 (4: every hue); another index is an internal error.
 bool IsHueOfColor(int hue, int colour);

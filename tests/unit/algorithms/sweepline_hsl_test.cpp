@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include "algorithms/filtercolorcommon.h"
 #include "algorithms/sweepline.h"
+#include "support/simdroads.h"
 #include "support/testreports.h"
 
 namespace {
@@ -159,6 +160,42 @@ TEST(ByteHSL, EveryColourComesBackNearItself)
         }
     }
     EXPECT_EQ(far, 0);
+}
+
+// A row holds what the pixel conversion gives each of its pixels, in either byte order, on both vector
+// roads: a cube of colours taken in rows of every length up to 40 (each remainder of the eight-pixel
+// steps and of the blocks), grays and ties included.
+TEST(ByteHSL, RowsGiveEachPixelsBytesOnBothRoads)
+{
+    std::vector<uint8_t> bgr;
+    for (int b = 0; b < 256; b += 3) {
+        for (int g = 0; g < 256; g += 3) {
+            for (int r = 0; r < 256; r += 3) {
+                bgr.insert(bgr.end(), { uint8_t(b), uint8_t(g), uint8_t(r) });
+            }
+        }
+    }
+    const int pixels = static_cast<int>(bgr.size() / 3);
+    for (bool lightnessFirst : { false, true }) {
+        std::vector<uint8_t> expected(bgr.size());
+        for (int i = 0; i < pixels; ++i) {
+            uint8_t hsl[3];
+            Image::ConvertRGBToHSL(&bgr[3 * i], hsl);
+            for (int k = 0; k < 3; ++k) {
+                expected[3 * i + k] = hsl[lightnessFirst ? 2 - k : k];
+            }
+        }
+        const auto roads = TestSupport::OnBothRoads([&] {
+            std::vector<uint8_t> out(bgr.size());
+            for (int at = 0, length = 1; at < pixels; at += length, length = length % 40 + 1) {
+                const int n = std::min(length, pixels - at);
+                Image::ConvertRowRGBToHSL(&bgr[3 * at], &out[3 * at], n, lightnessFirst);
+            }
+            return out;
+        });
+        EXPECT_TRUE(roads.first == expected) << "SSE2 road, lightness first " << lightnessFirst;
+        EXPECT_TRUE(roads.second == expected) << "AVX2 road, lightness first " << lightnessFirst;
+    }
 }
 
 TEST(ColorHistogram, SmoothersFollowTheirFormulas)
