@@ -7,8 +7,9 @@
 namespace Image {
 
 // One row pass: d[k] of the 1-4-6-4-1 window centred on s[2k], the edge windows of four taps renormalised
-// by 274 / 4096; channels interleaved, the same arithmetic on each. dw = floor(sw / 2) >= 5.
-void DownscaleRowTwice(const uint8_t* s, int sw, uint8_t* d, int dw, int channels);
+// by 274 / 4096; channels interleaved, the same arithmetic on each. dw = floor(sw / 2) >= 5; work holds
+// sw · channels bytes. The same bytes on either vector road.
+void DownscaleRowTwice(const uint8_t* s, int sw, uint8_t* d, int dw, int channels, uint8_t* work);
 
 class CDownscaleTwiceWithSmoothingTransformer : public CScaleGeometry<IImageTransformer> {
 public:
