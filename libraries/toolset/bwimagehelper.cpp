@@ -76,10 +76,7 @@ void CreateRLEImageFromData(LObj::CPtr<IImage>& image, CRLEImage& data, int reso
     const int16_t* line = data.GetLines();
     for (int y = 0; y < height; ++y) {
         const int words = RLELineWordCount(line);
-        int16_t* out = words <= MaxRLELineWords(width) ? writer->GetLineBuffer(y) : writer->GetLineBufferOfSize(y, words);
-        std::memcpy(out, line, sizeof(int16_t) * 2 * words);
-        writer->SetLineEnd(y, out + 2 * words);
-        writer->ReleaseLine(y);
+        writer->PutLine(y, line, 2 * words);
         line += 2 * words;
     }
     image = result;

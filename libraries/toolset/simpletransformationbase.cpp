@@ -1,6 +1,5 @@
 // The common base of the simple row fetchers and the region-or-whole-image helper.
 #include "simpletransformationbase.h"
-#include <vector>
 
 namespace Image {
 
@@ -39,15 +38,6 @@ void CSimpleTransformationBase::SetResultSize(int resultWidth, int rows)
     resultHeight = rows;
     resultWidth = std::max(resultWidth, width);
     widestLine = std::max(widestLine, 2 * static_cast<size_t>(MaxRLELineWords(resultWidth)));
-}
-
-int16_t* BitonalLineScratch(size_t values)
-{
-    thread_local std::vector<int16_t> scratch;
-    if (scratch.size() < values) {
-        scratch.resize(values);
-    }
-    return scratch.data();
 }
 
 LObj::CPtr<IRegion> GetRegionOrWholeImage(const IRegion* region, const LObj::CRect& rect)

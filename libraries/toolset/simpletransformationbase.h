@@ -5,6 +5,7 @@
 #include <atomic>
 #include <exception>
 #include <type_traits>
+#include "bitonallinescratch.h"
 #include "objectmodel.h"
 #include "pixeltraits.h"
 #include "rle/rleline.h"
@@ -13,10 +14,6 @@ namespace Image {
 
 // The source itself, after the caller's own report of a missing one at (file, line).
 const IImage* CheckedSource(const IImage* source, const char* file, int line);
-
-// Scratch of at least values int16 values for building a bitonal line whole, one per thread (valid until the
-// thread's next call).
-int16_t* BitonalLineScratch(size_t values);
 
 // The result row's own source row: the same one, unless a fetcher says otherwise.
 struct CSameRow {
@@ -59,16 +56,20 @@ protected:
         CheckedPointer(writer);
         CHeldReader<Reader> reader(*this);
         const int end = StripEnd(row);
-        for (int y = StripBegin(row); y < end; ++y) {
-            const int from = sourceRow(y);
-            if constexpr (std::is_same<TWriter, IRLEImageWriter>::value) {
-                // Built in scratch and handed over whole: the writer's buffer would be filled with the old
-                // line first and scanned again at its release.
-                int16_t* out = BitonalScratch();
+        if constexpr (std::is_same<TWriter, IRLEImageWriter>::value) {
+            // Built in scratch and handed over whole: the writer's buffer would be filled with the old line
+            // first and scanned again at its release.
+            const CBitonalLineScratch scratch = BitonalScratch();
+            int16_t* out = scratch.Data();
+            for (int y = StripBegin(row); y < end; ++y) {
+                const int from = sourceRow(y);
                 const int16_t* lineEnd = kernel(reader->GetLine(from), out, y);
                 reader->ReleaseLine(from);
                 writer->PutLine(y, out, static_cast<int>(lineEnd - out));
-            } else {
+            }
+        } else {
+            for (int y = StripBegin(row); y < end; ++y) {
+                const int from = sourceRow(y);
                 auto* out = writer->GetLineBuffer(y);
                 kernel(reader->GetLine(from), out, y);
                 reader->ReleaseLine(from);
@@ -96,8 +97,8 @@ protected:
         }
     }
 
-    // Room for the widest source or result line, for this thread.
-    int16_t* BitonalScratch() const { return BitonalLineScratch(widestLine); }
+    // Room for the widest source or result line.
+    CBitonalLineScratch BitonalScratch() const { return CBitonalLineScratch(widestLine); }
 
     LObj::CPtr<const IImage> source;
     int width = 0;

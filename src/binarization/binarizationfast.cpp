@@ -6,6 +6,7 @@
 #include <utility>
 #include "frame/registration.h"
 #include "common/runbyname.h"
+#include "toolset/bitonallinescratch.h"
 
 namespace Image {
 
@@ -287,13 +288,13 @@ LObj::CPtr<IImage> CBinarizationFast::CreateBitonalImage()
     LObj::CPtr<IImage> result = imageServices->CreateWritableBWImage(imageInfo.Ptr());
     const LObj::CPtr<IRLEImageWriter> writer = GetRLEWriter(result.Ptr());
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(grayImage.Ptr());
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
+    int16_t* line = scratch.Data();
     for (int y = 0; y < height; y++) {
         const uint8_t* row = reinterpret_cast<const uint8_t*>(reader->GetLine(y));
-        int16_t* line = writer->GetLineBuffer(y);
         const CBlockInfo* blockRow = &grid[static_cast<size_t>(y >> 5) * blockColumns];
         const int16_t* end = BinarizeRow(row, blockRow, line, width);
-        writer->SetLineEnd(y, end);
-        writer->ReleaseLine(y);
+        writer->PutLine(y, line, static_cast<int>(end - line));
         reader->ReleaseLine(y);
     }
     return result;

@@ -1,6 +1,7 @@
 // What the two dithering methods share: the brightness image they dither, and the row loop that writes
 // their bitonal result.
 #pragma once
+#include "toolset/bitonallinescratch.h"
 #include "toolset/objectmodel.h"
 
 namespace Image {
@@ -20,12 +21,13 @@ template <class TRowRuns> LObj::CPtr<IImage> CreateDitheredImage(const IImage* g
     const LObj::CPtr<IRLEImageWriter> writer = GetRLEWriter(result.Ptr());
     const LObj::CPtr<IGrayImageReader> reader = GetGrayReader(gray);
     const int height = info->GetHeight();
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(info->GetWidth())));
+    int16_t* out = scratch.Data();
     for (int y = 0; y < height; ++y) {
         const CGrayColor* brightness = reader->GetLine(y);
-        int16_t* out = writer->GetLineBuffer(y);
-        writer->SetLineEnd(y, rowRuns(y, reinterpret_cast<const uint8_t*>(brightness), out));
+        const int16_t* end = rowRuns(y, reinterpret_cast<const uint8_t*>(brightness), out);
         reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
+        writer->PutLine(y, out, static_cast<int>(end - out));
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "idbinarizer.h"
 #include "frame/registration.h"
 #include "rle/rleline.h"
+#include "toolset/bitonallinescratch.h"
 
 namespace Image {
 
@@ -19,14 +20,13 @@ LObj::CPtr<IImage> MergeBitonalImages(const IImage* a, const IImage* b)
     const LObj::CPtr<IRLEImageWriter> writer = GetRLEWriter(merged.Ptr());
     const LObj::CPtr<IRLEImageReader> readerA = GetRLEReader(a);
     const LObj::CPtr<IRLEImageReader> readerB = GetRLEReader(b);
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(info->GetWidth())));
+    int16_t* line = scratch.Data();
     for (int y = 0; y < info->GetHeight(); ++y) {
-        const int16_t* lineA = readerA->GetLine(y);
-        const int16_t* lineB = readerB->GetLine(y);
-        int16_t* end = RLELineUnion(lineA, lineB, writer->GetLineBuffer(y));
+        const int16_t* end = RLELineUnion(readerA->GetLine(y), readerB->GetLine(y), line);
         readerA->ReleaseLine(y);
         readerB->ReleaseLine(y);
-        writer->SetLineEnd(y, end);
-        writer->ReleaseLine(y);
+        writer->PutLine(y, line, static_cast<int>(end - line));
     }
     return merged;
 }

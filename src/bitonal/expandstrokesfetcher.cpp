@@ -73,8 +73,8 @@ void CExpandStrokesFetcher::Fetch(int r, IRLEImageWriter* writer)
     if (useBlack) {
         writer->PutLine(r, built.data(), static_cast<int>(end - built.data()));
     } else {
-        int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
-        writer->PutLine(r, out, static_cast<int>(RLELineInvert(built.data(), out, width) - out));
+        const CBitonalLineScratch out(2 * static_cast<size_t>(MaxRLELineWords(width)));
+        writer->PutLine(r, out.Data(), static_cast<int>(RLELineInvert(built.data(), out.Data(), width) - out.Data()));
     }
 }
 

@@ -161,6 +161,8 @@ void CFilterPimples::Fetch(int y, IRLEImageWriter* writer)
     const int y0 = StripBegin(y);
     const int y1 = StripEnd(y);
     CRLELineWindow lines(reader.Ptr(), height, y0);
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
+    int16_t* out = scratch.Data();
     for (int r = y0; r < y1; ++r) {
         if (r > y0) {
             lines.Advance();
@@ -169,7 +171,6 @@ void CFilterPimples::Fetch(int y, IRLEImageWriter* writer)
         const int16_t* below = lines.Below();
         const int aboveRuns = RunCount(above);
         const int belowRuns = RunCount(below);
-        int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
         const int n = FilterBumpsAndNotches(lines.Current(), above, below, out);
         AlignStarts(above, aboveRuns, below, belowRuns, out, n);
         AlignEnds(above, aboveRuns, below, belowRuns, out, n);

@@ -127,6 +127,8 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
         area = next;
     }
 
+    const CBitonalLineScratch scratch = BitonalScratch();
+    int16_t* line = scratch.Data();
     for (int row = y0; row < y1; ++row) {
         if (row - feeder.FirstRow() > KeptRows) {
             feeder.DropRowsBefore(row);
@@ -137,7 +139,7 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
         while (feeder.LastRow() < lastNeeded) {
             feeder.Feed(feeder.LastRow() + 1, 189);
         }
-        int16_t* out = writer->GetLineBuffer(row);
+        int16_t* out = line;
         for (const CConnectedAreaRun* record = records.get() + feeder.RowStart(row); !record->IsTerminator(); ++record) {
             CConnectedArea* area = record->Area;
             if (area->Rect.bottom == row + 1 && area->GetParent() != &setAside) {
@@ -157,8 +159,7 @@ void CRemoveGarbageImpl::Fetch(int y, IRLEImageWriter* writer)
             std::memcpy(out, &record->Run, sizeof(record->Run));
             out += 2;
         }
-        writer->SetLineEnd(row, RLEWriteTerminator(out));
-        writer->ReleaseLine(row);
+        writer->PutLine(row, line, static_cast<int>(RLEWriteTerminator(out) - line));
     }
 }
 

@@ -62,14 +62,14 @@ void CRemoveIsolatedPointsImpl::Fetch(int y, IRLEImageWriter* writer)
     CheckedPointer(writer);
     const LObj::CPtr<IRLEImageReader> reader = GetRLEReader(source.Ptr());
     CRLELineWindow lines(reader.Ptr(), height, y0);
+    const CBitonalLineScratch scratch = BitonalScratch();
+    int16_t* out = scratch.Data();
     for (int r = y0; r < y1; ++r) {
         if (r > y0) {
             lines.Advance();
         }
-        int16_t* end = FilterLine(lines.Current(), lines.Above(), lines.Below(), region->GetLine(r),
-            writer->GetLineBuffer(r));
-        writer->SetLineEnd(r, end);
-        writer->ReleaseLine(r);
+        const int16_t* end = FilterLine(lines.Current(), lines.Above(), lines.Below(), region->GetLine(r), out);
+        writer->PutLine(r, out, static_cast<int>(end - out));
     }
     lines.Finish();
 }

@@ -39,7 +39,8 @@ template <class TRule> void CRleFiltersBase::FetchStrip(int y, IRLEImageWriter* 
     CheckedPointer(writer);
     const int first = y / rowsPerStrip * rowsPerStrip;
     const int end = std::min(height, first + rowsPerStrip);
-    int16_t* out = BitonalLineScratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(width)));
+    int16_t* out = scratch.Data();
     for (int row = first; row < end; ++row) {
         const int16_t* line = reader->GetLine(row);
         const int16_t* lineEnd = rule(line, out);

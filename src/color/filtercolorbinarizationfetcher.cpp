@@ -17,7 +17,9 @@ void CFilterColorBinarizationFetcher::Fetch(int y, IRLEImageWriter* writer)
     CheckRow(y, "filtercolorbinarizationfetcher", 25);
     const CRGBColor* colours = colorReader->GetLine(y);
     const CRGBColor* hslRow = hslReader->GetLine(y);
-    int16_t* out = CheckedPointer(writer)->GetLineBuffer(y);
+    CheckedPointer(writer);
+    const CBitonalLineScratch scratch = BitonalScratch();
+    int16_t* const out = scratch.Data();
     int16_t* end = out;
     const int16_t* runs = RegionRuns(y);
     if (runs[0] != RLE_END) {
@@ -42,8 +44,7 @@ void CFilterColorBinarizationFetcher::Fetch(int y, IRLEImageWriter* writer)
     end = RLEWriteTerminator(end);
     hslReader->ReleaseLine(y);
     colorReader->ReleaseLine(y);
-    writer->SetLineEnd(y, end);
-    writer->ReleaseLine(y);
+    writer->PutLine(y, out, static_cast<int>(end - out));
 }
 
 } // namespace Image

@@ -67,21 +67,17 @@ void CPaintImageFetcher<TColor>::CopySourceRow(int y, typename CPixelTraits<TCol
 {
     const TColor* from = reader->GetLine(y);
     if constexpr (std::is_same<TColor, int16_t>::value) {
-        const int words = RLELineWordCount(from);
-        int16_t* out = writer->GetLineBufferOfSize(y, words);
-        std::memcpy(out, from, sizeof(int16_t) * 2 * static_cast<size_t>(words));
-        writer->SetLineEnd(y, out + 2 * words);
+        writer->PutLine(y, from, 2 * RLELineWordCount(from));
     } else {
         std::memcpy(writer->GetLineBuffer(y), from, sizeof(TColor) * static_cast<size_t>(width));
+        writer->ReleaseLine(y);
     }
     reader->ReleaseLine(y);
-    writer->ReleaseLine(y);
 }
 
 template <class TColor> void CPaintImageFetcher<TColor>::PaintRow(int y, typename CPixelTraits<TColor>::Writer* writer)
 {
     const TColor* from = reader->GetLine(y);
-    TColor* out = writer->GetLineBuffer(y);
     if constexpr (std::is_same<TColor, int16_t>::value) {
         std::memcpy(workLines[0].data(), from, sizeof(int16_t) * 2 * static_cast<size_t>(RLELineWordCount(from)));
         int current = 0;
@@ -91,18 +87,17 @@ template <class TColor> void CPaintImageFetcher<TColor>::PaintRow(int y, typenam
                 workLines[1 - current].data());
             current = 1 - current;
         }
-        const int words = RLELineWordCount(workLines[current].data());
-        std::memcpy(out, workLines[current].data(), sizeof(int16_t) * 2 * static_cast<size_t>(words));
-        writer->SetLineEnd(y, out + 2 * words);
+        writer->PutLine(y, workLines[current].data(), 2 * RLELineWordCount(workLines[current].data()));
     } else {
+        TColor* out = writer->GetLineBuffer(y);
         std::memcpy(out, from, sizeof(TColor) * static_cast<size_t>(width));
         for (const CPaintItem& item : active) {
             PaintRuns(out, item.Item->GetRegion()->GetLine(y), width,
                 PaintValueOf(item.Item->GetColor(), static_cast<const TColor*>(nullptr)));
         }
+        writer->ReleaseLine(y);
     }
     reader->ReleaseLine(y);
-    writer->ReleaseLine(y);
 }
 
 template class CPaintImageFetcher<int16_t>;

@@ -37,15 +37,17 @@ template <class TColor> void CRegionPainter<TColor>::Fetch(int row, typename CPi
     const int end = StripEnd(row);
     for (int y = StripBegin(row); y < end; ++y) {
         const TColor* from = reader->GetLine(y);
-        TColor* out = writer->GetLineBuffer(y);
         if constexpr (std::is_same<TColor, int16_t>::value) {
-            writer->SetLineEnd(y, PaintBitonalRuns(from, region->GetLine(y), value, width, room, out));
+            const CBitonalLineScratch out = BitonalScratch();
+            const int16_t* lineEnd = PaintBitonalRuns(from, region->GetLine(y), value, width, room, out.Data());
+            writer->PutLine(y, out.Data(), static_cast<int>(lineEnd - out.Data()));
         } else {
+            TColor* out = writer->GetLineBuffer(y);
             std::memcpy(out, from, sizeof(TColor) * static_cast<size_t>(width));
             PaintRuns(out, region->GetLine(y), width, value);
+            writer->ReleaseLine(y);
         }
         reader->ReleaseLine(y);
-        writer->ReleaseLine(y);
     }
 }
 

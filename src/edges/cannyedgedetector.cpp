@@ -6,6 +6,7 @@
 #include <ipp/ipp.h>
 #include "frame/registration.h"
 #include "icannyedgedetectionparams.h"
+#include "toolset/bitonallinescratch.h"
 #include "toolset/convertimageformatimpl.h"
 #include "toolset/objectmodel.h"
 
@@ -112,11 +113,11 @@ void CCannyEdgeDetector::EdgesToBitonal(LObj::CPtr<IImage>& result, const uint8_
     const LObj::CPtr<IRLEImageWriter> writer = GetRLEWriter(target.Ptr());
     const int w = imageInfo->GetWidth();
     const int h = imageInfo->GetHeight();
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(w)));
+    int16_t* line = scratch.Data();
     for (int y = 0; y < h; ++y) {
-        int16_t* line = writer->GetLineBuffer(y);
         const auto* row = reinterpret_cast<const CGrayColor*>(edges + static_cast<size_t>(y) * w);
-        writer->SetLineEnd(y, EncodeInkRow(row, line, w, 1));
-        writer->ReleaseLine(y);
+        writer->PutLine(y, line, static_cast<int>(EncodeInkRow(row, line, w, 1) - line));
     }
     result = target;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 #include "frame/registration.h"
 #include "izerocrossedgedetectorparams.h"
+#include "toolset/bitonallinescratch.h"
 #include "toolset/convertimageformatimpl.h"
 #include "toolset/objectmodel.h"
 
@@ -230,6 +231,7 @@ void CZeroCrossEdgeDetector::DetectEdges(LObj::CPtr<IImage>& result, const IImag
     }
     // The strengths of a bitonal row are scratch before they become runs.
     std::vector<uint8_t> scratch(gray ? 0 : static_cast<size_t>(width));
+    const CBitonalLineScratch runs(gray ? 0 : 2 * static_cast<size_t>(MaxRLELineWords(width)));
     const uint8_t* window[2 * 49 + 1];
     for (int y = 0; y < height; ++y) {
         take(y + n);
@@ -241,17 +243,14 @@ void CZeroCrossEdgeDetector::DetectEdges(LObj::CPtr<IImage>& result, const IImag
             DetectRow(rows, width, contrastThreshold, reinterpret_cast<uint8_t*>(grayWriter->GetLineBuffer(y)));
         } else {
             DetectRow(rows, width, contrastThreshold, scratch.data());
-            int16_t* line = bitonalWriter->GetLineBuffer(y);
-            int16_t* end = EncodeInkRow(reinterpret_cast<const CGrayColor*>(scratch.data()), line, width, 1);
-            bitonalWriter->SetLineEnd(y, end);
+            const int16_t* end = EncodeInkRow(reinterpret_cast<const CGrayColor*>(scratch.data()), runs.Data(), width, 1);
+            bitonalWriter->PutLine(y, runs.Data(), static_cast<int>(end - runs.Data()));
         }
         if (y >= n) {
             reader->ReleaseLine(y - n);
         }
         if (gray) {
             grayWriter->ReleaseLine(y);
-        } else {
-            bitonalWriter->ReleaseLine(y);
         }
     }
     for (int r = std::max(0, height - n); r < height; ++r) {

@@ -33,16 +33,13 @@ CRLEImage CopyLinesToBlock(IRLEImageReader* reader, int width, int height)
     return block;
 }
 
-// Every line of the block into the writer; a line of width w never takes more than (w + 3) / 2 words.
+// Every line of the block into the writer, as it is.
 void WriteBlockLines(const CRLEImage& block, IRLEImageWriter* writer)
 {
     const int16_t* line = block.GetLines();
     for (int y = 0; y < block.GetHeight(); ++y) {
         const int words = RLELineWordCount(line);
-        int16_t* out = writer->GetLineBuffer(y);
-        std::memcpy(out, line, 2 * static_cast<size_t>(words) * sizeof(int16_t));
-        writer->SetLineEnd(y, out + 2 * words);
-        writer->ReleaseLine(y);
+        writer->PutLine(y, line, 2 * words);
         line += 2 * words;
     }
 }

@@ -4,6 +4,7 @@
 #include "rlescaledowntwice.h"
 #include <climits>
 #include "rle/rleline.h"
+#include "toolset/bitonallinescratch.h"
 
 namespace Image {
 
@@ -114,6 +115,8 @@ void CRleScaleDownTwice::Fetch(int row, IRLEImageWriter* writer)
     const int rowsPerStrip = std::max(1, 262144 / (4 * ((resultWidth + 3) / 2)));
     const int first = row / rowsPerStrip * rowsPerStrip;
     const int end = std::min(resultHeight, first + rowsPerStrip);
+    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(resultWidth)));
+    int16_t* out = scratch.Data();
     for (int r = first; r < end; ++r) {
         if (minBlackCount < 1 || minBlackCount > 4) {
             LObj::GenerateInternalError("rlescaledowntwice", 73);
@@ -123,9 +126,7 @@ void CRleScaleDownTwice::Fetch(int row, IRLEImageWriter* writer)
         const bool second = y + 1 < sourceHeight;
         const int16_t* a = reader->GetLine(y);
         const int16_t* b = second ? reader->GetLine(y + 1) : RLE_EMPTY_LINE;
-        int16_t* out = writer->GetLineBuffer(r);
-        writer->SetLineEnd(r, RLEHalveLines(a, b, minBlackCount, out));
-        writer->ReleaseLine(r);
+        writer->PutLine(r, out, static_cast<int>(RLEHalveLines(a, b, minBlackCount, out) - out));
         reader->ReleaseLine(y);
         if (second) {
             reader->ReleaseLine(y + 1);
