@@ -1,8 +1,9 @@
 // The min-max filter's passes. A row is copied into work padded with r copies of its first pixel in front and
-// its last pixel repeated behind, filtered there, and copied back. Columns of r <= 2 keep the r rows above
-// before they are overwritten. Beyond, a line of n pixels is padded to blocks of L = 2r: running extrema
+// its last pixel repeated behind, and filtered there. Columns of r <= 2 take each result row from a ring of the
+// 2r + 1 filtered rows around it. Beyond, the line of n rows is padded to blocks of L = 2r: running extrema
 // forward and backward inside each block; then p[x] = extremum(backward[x], forward[x + L]) covers the padded
-// x ... x + 2r. The columns are taken all at once, as the lanes of rows.
+// x ... x + 2r. The columns are taken all at once, as the lanes of rows; a block's backward extrema are made
+// in place over its padded rows, whose slots then take the next block's rows as its forward extrema pass.
 #include "minmaxfilter.h"
 #include <emmintrin.h>
 #include <algorithm>
@@ -20,6 +21,11 @@ struct CLoads {
     static constexpr int Lanes = 16;
     static __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    // 255 - (a - b) = b + ~a, modulo 256.
+    static __m128i InvertedDifference(__m128i a, __m128i b)
+    {
+        return _mm_add_epi8(b, _mm_xor_si128(a, _mm_set1_epi8(-1)));
+    }
 };
 
 struct CMax : CLoads {
@@ -35,11 +41,15 @@ struct CMin : CLoads {
 CMinMaxFilter::CKernels KernelsFor(bool maximum)
 {
     if (Simd::UseAvx2()) {
-        return maximum ? CMinMaxFilter::CKernels { MinMaxFilterAvx2::WindowMax, MinMaxFilterAvx2::CombineMax }
-                       : CMinMaxFilter::CKernels { MinMaxFilterAvx2::WindowMin, MinMaxFilterAvx2::CombineMin };
+        return maximum ? CMinMaxFilter::CKernels { MinMaxFilterAvx2::WindowMax, MinMaxFilterAvx2::CombineMax,
+                                                   MinMaxFilterAvx2::BlockStepMax }
+                       : CMinMaxFilter::CKernels { MinMaxFilterAvx2::WindowMin, MinMaxFilterAvx2::CombineMin,
+                                                   MinMaxFilterAvx2::BlockStepMin };
     }
-    return maximum ? CMinMaxFilter::CKernels { MinMaxLanes::WindowExtrema<CMax>, MinMaxLanes::CombineRows<CMax> }
-                   : CMinMaxFilter::CKernels { MinMaxLanes::WindowExtrema<CMin>, MinMaxLanes::CombineRows<CMin> };
+    return maximum ? CMinMaxFilter::CKernels { MinMaxLanes::WindowExtrema<CMax>, MinMaxLanes::CombineRows<CMax>,
+                                               MinMaxLanes::BlockStep<CMax> }
+                   : CMinMaxFilter::CKernels { MinMaxLanes::WindowExtrema<CMin>, MinMaxLanes::CombineRows<CMin>,
+                                               MinMaxLanes::BlockStep<CMin> };
 }
 
 // The arrays grow, never shrink: they serve later passes and images.
@@ -79,7 +89,17 @@ void CMinMaxFilter::ApplyMin(IImage* image, int direction)
     Apply(image, direction, MinLines, false);
 }
 
-void CMinMaxFilter::Apply(IImage* image, int direction, const int lines[3], bool maximum)
+void CMinMaxFilter::StartMax(const IImage* image, int direction, CRowSource rowSource)
+{
+    Start(image, direction, MaxLines, true, std::move(rowSource));
+}
+
+void CMinMaxFilter::StartMin(const IImage* image, int direction, CRowSource rowSource)
+{
+    Start(image, direction, MinLines, false, std::move(rowSource));
+}
+
+void CMinMaxFilter::Start(const IImage* image, int direction, const int lines[3], bool maximum, CRowSource rowSource)
 {
     if (image == nullptr) {
         LObj::GenerateInternalError("minmaxfilter", lines[0]);
@@ -93,133 +113,130 @@ void CMinMaxFilter::Apply(IImage* image, int direction, const int lines[3], bool
     if (direction < 0 || direction > 2) {
         LObj::GenerateInternalError("minmaxfilter", lines[2]);
     }
+    source = std::move(rowSource);
+    y = 0;
+    pulled = 0;
+    padded = 0;
     if (width <= 0 || height <= 0) {
         return;
     }
     kernels = KernelsFor(maximum);
-    const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(image);
-    std::vector<uint8_t*> rows(height);
-    for (int y = 0; y < height; ++y) {
-        rows[y] = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
-    }
-    const bool rowsToo = direction != 2 && width > 1;
-    const int r = RadiusFor(radius, height);
+    rowsToo = direction != 2 && width > 1;
+    rowRadius = RadiusFor(radius, width);
+    columnRadius = RadiusFor(radius, height);
+    const size_t workBytes = MinMaxLanes::WorkBytes(width, rowRadius);
+    Reserve(work, workBytes);
     if (direction == 1 || height == 1) {
-        if (rowsToo) {
-            PassRows(rows.data());
-        }
-    } else if (r <= 2) {
-        PassColumnsDirect(rows.data(), r, rowsToo);
+        mode = TMode::Rows;
+    } else if (columnRadius <= 2) {
+        mode = TMode::Direct;
+        slotBytes = workBytes;
+        Reserve(slots, static_cast<size_t>(2 * columnRadius + 1) * slotBytes);
     } else {
-        PassColumnBlocks(rows.data(), rowsToo);
-    }
-    for (int y = 0; y < height; ++y) {
-        writer->ReleaseLine(y);
+        mode = TMode::Blocks;
+        // Whole vectors of the widest road: the block steps run past the width.
+        slotBytes = (static_cast<size_t>(width) + 31) / 32 * 32;
+        Reserve(slots, static_cast<size_t>(2 * columnRadius) * slotBytes);
+        Reserve(forward, slotBytes);
     }
 }
 
-void CMinMaxFilter::FilterRow(uint8_t* row)
+void CMinMaxFilter::Apply(IImage* image, int direction, const int lines[3], bool maximum)
 {
-    const int r = RadiusFor(radius, width);
-    const size_t bytes = MinMaxLanes::WorkBytes(width, r);
-    Reserve(work, bytes);
-    uint8_t* w = work.data();
-    std::memset(w, row[0], r);
-    std::memcpy(w + r, row, width);
-    std::memset(w + r + width, row[width - 1], bytes - r - width);
+    std::vector<uint8_t*> rows;
+    Start(image, direction, lines, maximum, [&rows, this](int i, uint8_t* into) { std::memcpy(into, rows[i], width); });
+    if (width > 0 && height > 0) {
+        const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(image);
+        rows.resize(height);
+        for (int i = 0; i < height; ++i) {
+            rows[i] = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(i));
+        }
+        for (int i = 0; i < height; ++i) {
+            Next(rows[i]);
+        }
+        for (int i = 0; i < height; ++i) {
+            writer->ReleaseLine(i);
+        }
+    }
+    source = nullptr;
+}
+
+void CMinMaxFilter::PullRow(uint8_t* w)
+{
+    if (!rowsToo) {
+        source(pulled++, w);
+        return;
+    }
+    const int r = rowRadius;
+    source(pulled++, w + r);
+    std::memset(w, w[r], r);
+    std::memset(w + r + width, w[r + width - 1], MinMaxLanes::WorkBytes(width, r) - r - width);
     kernels.Window(w, width, 2 * r + 1);
-    std::memcpy(row, w, width);
 }
 
-void CMinMaxFilter::PassRows(uint8_t* const* rows)
+// Padded row p is row p - r, clamped: the filtered row stays in work while the clamping repeats it.
+const uint8_t* CMinMaxFilter::NextPaddedRow()
 {
-    for (int y = 0; y < height; ++y) {
-        FilterRow(rows[y]);
+    const int i = std::min(height - 1, std::max(0, padded++ - columnRadius));
+    if (i >= pulled) {
+        PullRow(work.data());
     }
+    return work.data();
 }
 
-// Row y from rows y - r ... y + r (clamped), the rows above as they were, kept in a ring of r + 1; with the
-// rows, each row's own pass runs just before its first use, while it is in cache.
-void CMinMaxFilter::PassColumnsDirect(uint8_t* const* rows, int r, bool rowsToo)
+void CMinMaxFilter::Next(uint8_t* target)
 {
-    const int slots = r + 1;
-    Reserve(padded, static_cast<size_t>(slots) * width);
-    const auto kept = [&](int i) { return padded.data() + static_cast<size_t>(i % slots) * width; };
-    if (rowsToo) {
-        for (int i = 0; i < std::min(r, height); ++i) {
-            FilterRow(rows[i]);
+    switch (mode) {
+    case TMode::Rows:
+        PullRow(work.data());
+        std::memcpy(target, work.data(), width);
+        break;
+    case TMode::Direct: {
+        // Row i in slot i modulo 2r + 1: the rows y - r ... y + r, clamped, are all held.
+        const int r = columnRadius;
+        const int count = 2 * r + 1;
+        while (pulled <= std::min(height - 1, y + r)) {
+            PullRow(Slot(pulled % count));
         }
-    }
-    const uint8_t* sources[5];
-    for (int y = 0; y < height; ++y) {
-        if (rowsToo && y + r < height) {
-            FilterRow(rows[y + r]);
-        }
-        std::memcpy(kept(y), rows[y], width);
+        const uint8_t* sources[5];
         for (int k = -r; k <= r; ++k) {
-            const int i = std::min(height - 1, std::max(0, y + k));
-            sources[k + r] = i <= y ? kept(i) : rows[i];
+            sources[k + r] = Slot(std::min(height - 1, std::max(0, y + k)) % count);
         }
-        kernels.Combine(rows[y], sources, 2 * r + 1, width);
+        kernels.Combine(target, sources, count, width);
+        break;
     }
+    case TMode::Blocks: {
+        // Result row b L + k: backward extrema of block b in slot k, forward ones of block b + 1 to its row k.
+        const int L = 2 * columnRadius;
+        const int k = y % L;
+        if (k == 0) {
+            if (y == 0) {
+                for (int p = 0; p < L; ++p) {
+                    std::memcpy(Slot(p), NextPaddedRow(), slotBytes);
+                }
+            }
+            for (int i = L - 2; i >= 0; --i) {
+                const uint8_t* pair[2] = { Slot(i), Slot(i + 1) };
+                kernels.Combine(Slot(i), pair, 2, static_cast<int>(slotBytes));
+            }
+        }
+        const uint8_t* row = NextPaddedRow();
+        if (k == 0) {
+            std::memcpy(forward.data(), row, slotBytes);
+        }
+        kernels.BlockStep(target, Slot(k), forward.data(), row, width);
+        break;
+    }
+    }
+    ++y;
 }
 
-// The columns' blocks as rows of bytes, all lanes at once: block b's backward rows and block b + 1's forward
-// rows give the output rows of block b. Block b + 1's backward rows are made before block b is written, so
-// they read the rows as they were; the forward rows read only rows below those written, but for the last row,
-// kept aside. With the rows, each row's own pass runs as the columns first reach it, while it is in cache.
-void CMinMaxFilter::PassColumnBlocks(uint8_t* const* rows, bool rowsToo)
+void StoreInvertedDifferenceRow(uint8_t* out, const uint8_t* minuend, const uint8_t* subtrahend, int width)
 {
-    const int n = height;
-    const int lanes = width;
-    const int r = RadiusFor(radius, n);
-    const int L = 2 * r;
-    const size_t block = static_cast<size_t>(L) * lanes;
-    Reserve(padded, 2 * block);
-    Reserve(forward, 3 * static_cast<size_t>(lanes));
-    uint8_t* h = padded.data();     // backward rows of block b
-    uint8_t* hNext = h + block;     // of block b + 1
-    uint8_t* g[2] = { forward.data(), forward.data() + lanes };
-    uint8_t* last = forward.data() + 2 * static_cast<size_t>(lanes);
-    int ready = 0; // rows before it had their own pass
-    const auto prepare = [&](int p) { // the rows up to padded row p
-        for (; ready <= std::min(n - 1, p - r); ++ready) {
-            if (rowsToo) {
-                FilterRow(rows[ready]);
-            }
-            if (ready == n - 1) {
-                std::memcpy(last, rows[n - 1], lanes);
-            }
-        }
-    };
-    const auto at = [lanes](uint8_t* base, int k) { return base + static_cast<size_t>(k) * lanes; };
-    const auto row = [&](int p) { // padded row p
-        const int i = std::max(0, p - r);
-        return i >= n - 1 ? last : rows[i];
-    };
-    const auto combine = [&](uint8_t* target, const uint8_t* a, const uint8_t* b) {
-        const uint8_t* sources[2] = { a, b };
-        kernels.Combine(target, sources, 2, lanes);
-    };
-    const auto backward = [&](uint8_t* target, int b) {
-        prepare(b * L + L - 1);
-        std::memcpy(at(target, L - 1), row(b * L + L - 1), lanes);
-        for (int k = L - 2; k >= 0; --k) {
-            combine(at(target, k), at(target, k + 1), row(b * L + k));
-        }
-    };
-    backward(h, 0);
-    for (int b = 0; b * L < n; ++b) {
-        backward(hNext, b + 1);
-        for (int k = 0; k < L && b * L + k < n; ++k) {
-            if (k == 0) {
-                std::memcpy(g[0], row((b + 1) * L), lanes);
-            } else {
-                combine(g[k % 2], g[1 - k % 2], row((b + 1) * L + k));
-            }
-            combine(rows[b * L + k], at(h, k), g[k % 2]);
-        }
-        std::swap(h, hNext);
+    if (Simd::UseAvx2()) {
+        MinMaxFilterAvx2::InvertedDifference(out, minuend, subtrahend, width);
+    } else {
+        MinMaxLanes::InvertedDifference<CLoads>(out, minuend, subtrahend, width);
     }
 }
 

@@ -10,6 +10,9 @@ void WindowMax(uint8_t* work, int end, int span);
 void WindowMin(uint8_t* work, int end, int span);
 void CombineMax(uint8_t* target, const uint8_t* const* sources, int count, int width);
 void CombineMin(uint8_t* target, const uint8_t* const* sources, int count, int width);
+void BlockStepMax(uint8_t* target, uint8_t* backward, uint8_t* forward, const uint8_t* row, int width);
+void BlockStepMin(uint8_t* target, uint8_t* backward, uint8_t* forward, const uint8_t* row, int width);
+void InvertedDifference(uint8_t* out, const uint8_t* minuend, const uint8_t* subtrahend, int width);
 
 } // namespace MinMaxFilterAvx2
 } // namespace Image

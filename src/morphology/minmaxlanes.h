@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Image {
 namespace MinMaxLanes {
@@ -56,8 +57,9 @@ template <class V> void WindowExtrema(uint8_t* work, int end, int span)
     }
 }
 
-// target[x] = extremum of sources[0][x] ... sources[count - 1][x], count >= 2, target none of the sources.
-// The last step overlaps the one before it where the width is not a multiple of the lanes.
+// target[x] = extremum of sources[0][x] ... sources[count - 1][x], count >= 2. The last step overlaps the one
+// before it where the width is not a multiple of the lanes: the target may be a source, as an extremum taken
+// twice is the same.
 template <class V> void CombineRows(uint8_t* target, const uint8_t* const* sources, int count, int width)
 {
     const int L = V::Lanes;
@@ -84,6 +86,41 @@ template <class V> void CombineRows(uint8_t* target, const uint8_t* const* sourc
     }
     if (x < width) {
         step(width - L);
+    }
+}
+
+// One row of a block of the column pass: forward = extremum(forward, row), target = extremum(backward,
+// forward), then backward = row (the slot passes to the next block). Backward, forward and row are padded to
+// whole vectors; the target is written to its width only.
+template <class V> void BlockStep(uint8_t* target, uint8_t* backward, uint8_t* forward, const uint8_t* row, int width)
+{
+    const int L = V::Lanes;
+    for (int x = 0; x < width; x += L) {
+        const auto w = V::Load(row + x);
+        const auto g = V::Of(V::Load(forward + x), w);
+        const auto t = V::Of(V::Load(backward + x), g);
+        V::Store(forward + x, g);
+        V::Store(backward + x, w);
+        if (x + L <= width) {
+            V::Store(target + x, t);
+        } else {
+            uint8_t rest[L];
+            V::Store(rest, t);
+            std::memcpy(target + x, rest, width - x);
+        }
+    }
+}
+
+// out[x] = 255 - (minuend[x] - subtrahend[x]) modulo 256; out may be either input.
+template <class V> void InvertedDifference(uint8_t* out, const uint8_t* minuend, const uint8_t* subtrahend, int width)
+{
+    const int L = V::Lanes;
+    int x = 0;
+    for (; x + L <= width; x += L) {
+        V::Store(out + x, V::InvertedDifference(V::Load(minuend + x), V::Load(subtrahend + x)));
+    }
+    for (; x < width; ++x) {
+        out[x] = static_cast<uint8_t>(subtrahend[x] + 255 - minuend[x]);
     }
 }
 
