@@ -2,44 +2,41 @@
 // read the source and the block through the same offsets turned by quarter turns, in the order bottom-right,
 // top-right, top-left, bottom-left, each seeing what the earlier ones changed.
 #include "pixelupscalerimpl.h"
+#include <emmintrin.h>
 #include <cstdlib>
 #include <cstring>
 #include "ipixelupscalerparams.h"
+#include "scaling/pixelupscalerlanes.h"
 
 namespace Image {
 
 namespace {
 
-// A quarter-turned frame: offset (dx, dy) of the rule is (a·dx + b·dy, c·dx + d·dy) in the image.
-struct CTurn {
-    int a, b, c, d;
-};
-// Bottom-right: as written; top-right: (dy, -dx); top-left: (-dx, -dy); bottom-left: (-dy, dx).
-const CTurn Corners[4] = {{1, 0, 0, 1}, {0, 1, -1, 0}, {-1, 0, 0, -1}, {0, -1, 1, 0}};
-
-struct CCorner {
+// A corner in a quarter-turned frame: offset (dx, dy) of the rule is (A·dx + B·dy, C·dx + D·dy) in the image.
+// Bottom-right: as written; top-right: (dy, -dx); top-left: (-dx, -dy); bottom-left: (-dy, dx). The turn and
+// the factor are template arguments, so that every offset is a constant.
+template <int A, int B, int C, int D, int F> struct CCorner {
+    static constexpr int Factor = F;
     const uint8_t* const* Rows; // source rows y - 2 .. y + 2
     int X;
-    CTurn Turn;
     uint8_t* const* Block; // the block's result rows, from its first column
-    int Factor;
 
     int P(int dx, int dy) const
     {
-        return Rows[2 + Turn.c * dx + Turn.d * dy][X + Turn.a * dx + Turn.b * dy];
+        return Rows[2 + C * dx + D * dy][X + A * dx + B * dy];
     }
     // A block pixel named in the bottom-right frame, turned about the block's centre (doubled coordinates).
     uint8_t& Q(int bx, int by) const
     {
-        const int u = 2 * bx - (Factor - 1), v = 2 * by - (Factor - 1);
-        const int tx = Turn.a * u + Turn.b * v, ty = Turn.c * u + Turn.d * v;
-        return Block[(ty + Factor - 1) / 2][(tx + Factor - 1) / 2];
+        const int u = 2 * bx - (F - 1), v = 2 * by - (F - 1);
+        const int tx = A * u + B * v, ty = C * u + D * v;
+        return Block[(ty + F - 1) / 2][(tx + F - 1) / 2];
     }
 };
 
 inline int D(int a, int b) { return std::abs(a - b); }
 
-void ApplyCorner(const CCorner& k)
+template <class TCorner> void ApplyCorner(const TCorner& k)
 {
     const int p = k.P(0, 0), right = k.P(1, 0), below = k.P(0, 1);
     if (p == below || p == right) {
@@ -116,19 +113,44 @@ void ApplyCorner(const CCorner& k)
     }
 }
 
+template <int F> void ApplyCorners(const uint8_t* const rows[5], int x, uint8_t* const* block)
+{
+    ApplyCorner(CCorner<1, 0, 0, 1, F>{rows, x, block});
+    ApplyCorner(CCorner<0, 1, -1, 0, F>{rows, x, block});
+    ApplyCorner(CCorner<-1, 0, 0, -1, F>{rows, x, block});
+    ApplyCorner(CCorner<0, -1, 1, 0, F>{rows, x, block});
+}
+
+// Every source pixel repeated factor times along the row; doubling sixteen pixels a step.
+void RepeatPixels(const uint8_t* row, int width, int factor, uint8_t* out)
+{
+    int x = 0;
+    if (factor == 2) {
+        for (; x + 16 <= width; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi8(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 16), _mm_unpackhi_epi8(v, v));
+        }
+    }
+    for (; x < width; ++x) {
+        for (int i = 0; i < factor; ++i) {
+            out[factor * x + i] = row[x];
+        }
+    }
+}
+
 } // namespace
 
+// The plain blocks first: a corner changes only its own pixel's block.
 void UpscaleRow(const uint8_t* const rows[5], int width, int factor, uint8_t* const* out)
 {
     const uint8_t* row = rows[2];
-    for (int x = 0; x < width; ++x) {
+    RepeatPixels(row, width, factor, out[0]);
+    for (int j = 1; j < factor; ++j) {
+        std::memcpy(out[j], out[0], static_cast<size_t>(factor) * width);
+    }
+    for (int x = UpscaleRowInLanes(rows, width, factor, out); x <= width - 3; ++x) {
         const uint8_t p = row[x];
-        for (int j = 0; j < factor; ++j) {
-            std::memset(out[j] + factor * x, p, static_cast<size_t>(factor));
-        }
-        if (x < 2 || x > width - 3) {
-            continue;
-        }
         // Along a flat area every corner stops at its first step.
         if (row[x - 1] == p && row[x + 1] == p && rows[1][x] == p && rows[3][x] == p) {
             continue;
@@ -137,8 +159,10 @@ void UpscaleRow(const uint8_t* const rows[5], int width, int factor, uint8_t* co
         for (int j = 0; j < factor; ++j) {
             block[j] = out[j] + factor * x;
         }
-        for (const CTurn& turn : Corners) {
-            ApplyCorner(CCorner{rows, x, turn, block, factor});
+        if (factor == 2) {
+            ApplyCorners<2>(rows, x, block);
+        } else {
+            ApplyCorners<3>(rows, x, block);
         }
     }
 }

@@ -153,6 +153,28 @@ TEST(PixelUpscalerRows, CornerRulesOnRandomImages)
     }
 }
 
+// Rows taken eight pixels a step and the rest one by one: every remainder of the steps, on pixels of few
+// levels (ties everywhere) and of any level.
+TEST(PixelUpscalerRows, EveryRowRemainder)
+{
+    for (int mode : { 1, 5 }) {
+        for (int width = 10; width <= 42; ++width) {
+            for (unsigned seed = 1; seed <= 2; ++seed) {
+                SCOPED_TRACE(::testing::Message() << "mode " << mode << ", width " << width << ", seed " << seed);
+                CPixels source = FewLevels(width, 6 + width % 5, seed);
+                if (seed == 2) {
+                    std::mt19937 random(width);
+                    for (uint8_t& v : source.Data) {
+                        v = uint8_t(random() % 7 * 40);
+                    }
+                }
+                const CPixels result = ReadPixels(Upscaled(mode)(ImageFromPixels(source).Ptr()).Ptr());
+                EXPECT_SAME_PIXELS(result, Reference(source, mode == 1 ? 2 : 3));
+            }
+        }
+    }
+}
+
 TEST(PixelUpscalerRows, StripsOfFiveSourceRows)
 {
     // 52000 result pixels a row: strips of five source rows, the window crossing from one strip to the next.
