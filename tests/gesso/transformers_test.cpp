@@ -151,9 +151,14 @@ TEST(StretchTransformer, AreaAveragingAndBilinearMatchTheirFormulas)
 
 TEST(StretchTransformer, ExactHalvesInIntegersGiveTheAreaMeanBytes)
 {
-    // The integer road of even sides against the double formula: floor(sum / 4 + 0.5), every colority.
+    // The integer road of even sides against the double formula: floor(sum / 4 + 0.5), every colority;
+    // result widths of every remainder of the 16-pixel steps.
+    std::vector<CSize> sizes = {CSize(2, 2), CSize(64, 10), CSize(302, 38)};
+    for (int width = 34; width < 66; width += 2) {
+        sizes.push_back(CSize(width, 4 + width % 3 * 2));
+    }
     for (int colority : {Image::C_BW, Image::C_Gray, Image::C_RGB}) {
-        for (const CSize& size : {CSize(2, 2), CSize(64, 10), CSize(302, 38)}) {
+        for (const CSize& size : sizes) {
             const LObj::CPtr<Image::IImage> source = MakeRandomImage(colority, size.Width, size.Height, size.Width);
             const CPixels in = ReadPixels(source.Ptr());
             CPixels expected = MakePixels(colority, size.Width / 2, size.Height / 2);

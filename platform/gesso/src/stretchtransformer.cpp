@@ -1,7 +1,9 @@
 // "Image.StretchTransformer": resizing to a scale or an exact size; mode 0 averages the covered source area,
 // mode 1 mixes the four nearest pixels; bitonal images take the covered majority or the nearest pixel.
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include "calllog.h"
 #include "coretransformer.h"
@@ -136,19 +138,83 @@ std::vector<CTap> Taps(int m, int n)
 
 // Exact halving by area in integers: each result value is the mean of a 2 x 2 block, and
 // (a + b + c + d + 2) >> 2 is floor(mean + 0.5), the bytes of the double road.
+inline int BlockMean(const uint8_t* top, const uint8_t* bottom, int x, int c)
+{
+    return (top[x] + top[x + c] + bottom[x] + bottom[x + c] + 2) >> 2;
+}
+
+// Gray rows eight results a step: the pairs of a row added in 16-bit lanes.
+int HalveGrayRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int width)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const __m128i two = _mm_set1_epi16(2);
+    const auto pairs = [low](const uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+    };
+    int k = 0;
+    for (; k + 16 <= width; k += 16) {
+        const __m128i a = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(pairs(top + 2 * k), pairs(bottom + 2 * k)), two), 2);
+        const __m128i b = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(pairs(top + 2 * k + 16), pairs(bottom + 2 * k + 16)), two), 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_packus_epi16(a, b));
+    }
+    return k;
+}
+
+// One-channel rows; bitonal planes hold 255 for black: two black pixels of four give 128, at least half.
+void HalveOneChannelRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int width, bool bitonal)
+{
+    for (int k = bitonal ? 0 : HalveGrayRow(top, bottom, to, width); k < width; ++k) {
+        const int v = BlockMean(top, bottom, 2 * k, 1);
+        to[k] = static_cast<uint8_t>(bitonal ? (v >= 128 ? 255 : 0) : v);
+    }
+}
+
+// The means of the blocks starting at every byte of an RGB row (stride 3), sixteen a step; returns the count done.
+int BlockMeansRGB(const uint8_t* top, const uint8_t* bottom, uint8_t* means, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i two = _mm_set1_epi16(2);
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto mean = [two](__m128i a, __m128i b, __m128i c, __m128i d) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, d)), two), 2);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = load(top + i), b = load(top + i + 3), c = load(bottom + i), d = load(bottom + i + 3);
+        const __m128i low = mean(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
+            _mm_unpacklo_epi8(d, zero));
+        const __m128i high = mean(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
+            _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(means + i), _mm_packus_epi16(low, high));
+    }
+    return i;
+}
+
+// RGB rows: the block means at every pixel in whole vectors, then every second pixel kept.
+void HalveRGBRow(const uint8_t* top, const uint8_t* bottom, uint8_t* to, int width, uint8_t* means)
+{
+    const int n = (2 * width - 1) * 3;
+    for (int i = BlockMeansRGB(top, bottom, means, n); i < n; ++i) {
+        means[i] = static_cast<uint8_t>(BlockMean(top, bottom, i, 3));
+    }
+    for (int k = 0; k < width; ++k) {
+        std::memcpy(to + 3 * k, means + 6 * k, 3);
+    }
+}
+
+// Planes of three channels are RGB; bitonal ones have one.
 void HalveByArea(const CPlane& in, CPlane& out, bool bitonal)
 {
-    const int c = in.Channels;
-    const int bytes = out.Width * c;
+    std::vector<uint8_t> means(in.Channels == 3 ? static_cast<size_t>(in.Width) * 3 : 0);
     for (int y = 0; y < out.Height; ++y) {
         const uint8_t* top = in.Row(2 * y);
         const uint8_t* bottom = in.Row(2 * y + 1);
-        uint8_t* to = out.Row(y);
-        for (int k = 0; k < bytes; ++k) {
-            const int x = k / c * 2 * c + k % c;
-            const int v = (top[x] + top[x + c] + bottom[x] + bottom[x + c] + 2) >> 2;
-            // Bitonal planes hold 255 for black: two black pixels of four give 128, at least half.
-            to[k] = static_cast<uint8_t>(bitonal ? (v >= 128 ? 255 : 0) : v);
+        if (in.Channels == 3) {
+            HalveRGBRow(top, bottom, out.Row(y), out.Width, means.data());
+        } else {
+            HalveOneChannelRow(top, bottom, out.Row(y), out.Width, bitonal);
         }
     }
 }
