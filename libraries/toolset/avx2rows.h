@@ -12,5 +12,8 @@ int InvertBytesAvx2(const uint8_t* src, uint8_t* dst, int n);
 // pixels, after the pixel before them whose blackness is previous; returns that count, the last
 // blackness in previous.
 int EncodeInkRowAvx2(const uint8_t* ink, int16_t*& out, int width, uint8_t threshold, unsigned& previous);
+// MedianRowVector (toolset/fastmedianvector.h) thirty-two pixels a step.
+void MedianRowVectorAvx2(const uint8_t* const* rows, int radius, int width, int paddedWidth, uint8_t* out,
+    uint8_t* scratch);
 
 } // namespace Image

@@ -134,7 +134,8 @@ void CFastMedianFilter::FilterRow(int y)
             const int source = std::min(height - 1, std::max(0, y - r + k));
             window[k] = padded.data() + static_cast<size_t>(source % (2 * r + 1)) * paddedWidth;
         }
-        MedianRowVector(window.data(), r, width, output, padded.data() + static_cast<size_t>(2 * r + 1) * paddedWidth);
+        MedianRowVector(window.data(), r, width, paddedWidth, output,
+            padded.data() + static_cast<size_t>(2 * r + 1) * paddedWidth);
         return;
     }
     const uint8_t* const* around = rows.data() + y;

@@ -1,7 +1,7 @@
 // The median of the (2r + 1) x (2r + 1) window around every pixel of a gray image, borders repeated: a 256-bin
 // and a 16-bin histogram slid along each row (every radius, the reference); for radius 1 and 2 a selection
-// network sixteen pixels at a time, from 3 on histograms per column (the same bytes). Source rows are held
-// only while inside the window.
+// network sixteen pixels at a time (thirty-two on the AVX2 road), from 3 on histograms per column (the same
+// bytes). Source rows are held only while inside the window.
 #pragma once
 #include <cstdint>
 #include <memory>

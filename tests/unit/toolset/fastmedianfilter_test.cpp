@@ -1,7 +1,8 @@
-// The fast median against sorted windows (both roads, images lower and narrower than the window), the
-// left-edge window, hand-worked pixels, each source row read once and given back once, and every failure.
+// The fast median against sorted windows (histogram and vector roads, images lower and narrower than the
+// window), the SSE2 and AVX2 roads on every width remainder, the left-edge window, hand-worked pixels, each source row read once and given back once, and every failure.
 #include <gtest/gtest.h>
 #include <gesso/test_hooks.h>
+#include "support/simdroads.h"
 #include "support/stubimage.h"
 #include "support/testsupport.h"
 #include "toolset/fastmedianfilter.h"
@@ -79,6 +80,24 @@ TEST(FastMedianFilter, BothRoadsGiveTheSortedWindowsMedian)
             const CPixels expected = BoxSmoothReference::Median(ReadPixels(image.Ptr()), r);
             EXPECT_SAME_PIXELS(Median(image.Ptr(), r, false), expected);
             EXPECT_SAME_PIXELS(Median(image.Ptr(), r, true), expected);
+        }
+    }
+}
+
+// The widest road takes 32 pixels a step: widths leaving every remainder 1 ... 31 beyond whole steps, one
+// and two steps wide, and heights below and above the window.
+TEST(FastMedianFilter, SseAndAvxRoadsGiveTheSameBytes)
+{
+    TESSEL_SKIP_WITHOUT_AVX2();
+    unsigned seed = 100;
+    for (int r : { 1, 2 }) {
+        for (int width = 1; width <= 72; ++width) {
+            const int height = r + 1 + width % 9;
+            SCOPED_TRACE(testing::Message() << "radius " << r << ", " << width << " x " << height);
+            const LObj::CPtr<Image::IImage> image = MakeRandomImage(1, width, height, seed++);
+            const auto roads = OnBothRoads([&] { return Median(image.Ptr(), r); });
+            EXPECT_SAME_PIXELS(roads.first, roads.second);
+            EXPECT_SAME_PIXELS(roads.second, BoxSmoothReference::Median(ReadPixels(image.Ptr()), r));
         }
     }
 }
