@@ -1,6 +1,8 @@
 // The AVX2 road of the recursive Gaussian's vector path: eight single-precision lanes, two of the SSE2
 // road's four-lane groups side by side, every lane's operations and their order unchanged, so that the
 // bytes are the same. Built with -mavx2 and without FMA (each product is rounded before it is added).
+// The short loops over a step's vectors are unrolled by pragma: left as loops, their arrays go through
+// the stack and the kernels spend more on loads and stores than on arithmetic.
 // Only headers without inline code, or with templates instantiated here on this file's own types, are
 // included: nothing compiled here is shared with the baseline files.
 #include "smoothing/recursivegaussianavx2.h"
@@ -26,6 +28,7 @@ struct CWide {
     static I Round(V a) { return _mm256_cvtps_epi32(a); }
     static void LoadBytes(const uint8_t* p, V f[4])
     {
+#pragma GCC unroll 4
         for (int j = 0; j < 4; ++j) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8 * j));
             f[j] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
@@ -87,6 +90,7 @@ inline void CausalStep(const CLanes<W>& k, const uint8_t* x, const uint8_t* xPre
     typename W::V cur[4], prev[4], y[4];
     W::LoadBytes(x, cur);
     W::LoadBytes(xPrev, prev);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const int at = W::Lanes * j;
         y[j] = Recursion<W>(k.a0, k.a1, cur[j], prev[j], k, W::Load(yPrev + at), W::Load(yPrev2 + at));
@@ -103,6 +107,7 @@ inline void AnticausalStep(const CLanes<W>& k, const uint8_t* x1, const uint8_t*
     W::LoadBytes(x1, next);
     W::LoadBytes(x2, next2);
     W::LoadBytes(out, sum);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const int at = W::Lanes * j;
         const typename W::V y = Recursion<W>(k.a2, k.a3, next[j], next2[j], k, W::Load(yNext + at), W::Load(yNext2 + at));
@@ -119,6 +124,7 @@ inline void CausalPairStep(const CLanes<W>& k, float* carried, const uint8_t* x0
     typename W::V row0[4], row1[4], y0[4], y1[4];
     W::LoadBytes(x0, row0);
     W::LoadBytes(x1, row1);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const int at = W::Lanes * j;
         const typename W::V prev = W::Load(carried + at);
@@ -142,6 +148,7 @@ inline void AnticausalPairStep(const CLanes<W>& k, float* carried, const uint8_t
     W::LoadBytes(x0, row0);
     W::LoadBytes(out0, sum0);
     W::LoadBytes(out1, sum1);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         const int at = W::Lanes * j;
         const typename W::V row2 = W::Load(carried + at);
@@ -194,14 +201,17 @@ template <int K> void GatherBands(uint8_t* const* rows, int rowBytes, __m256* xs
     const __m256i zero = _mm256_setzero_si256();
     const int chunks = rowBytes & ~15;
     for (int b = 0; b < chunks; b += 16) {
+#pragma GCC unroll 4
         for (int g = 0; g < K; ++g) {
             __m256i v[4], u[4];
+#pragma GCC unroll 4
             for (int r = 0; r < 4; ++r) {
                 const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[8 * g + r] + b));
                 const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[8 * g + 4 + r] + b));
                 v[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
             }
             Transpose4x16(v, u);
+#pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
                 const __m256i lo = _mm256_unpacklo_epi8(u[q], zero);
                 const __m256i hi = _mm256_unpackhi_epi8(u[q], zero);
@@ -226,14 +236,17 @@ template <int K> void ScatterBands(const __m256i* out, int rowBytes, uint8_t* co
 {
     const int chunks = rowBytes & ~15;
     for (int b = 0; b < chunks; b += 16) {
+#pragma GCC unroll 4
         for (int g = 0; g < K; ++g) {
             __m256i u[4], w[4], v[4];
+#pragma GCC unroll 4
             for (int q = 0; q < 4; ++q) {
                 const __m256i* src = out + (b + 4 * q) * K + g;
                 u[q] = _mm256_packus_epi16(_mm256_packs_epi32(src[0], src[K]), _mm256_packs_epi32(src[2 * K], src[3 * K]));
             }
             Transpose4x16(u, w);
             Transpose4x16(w, v);
+#pragma GCC unroll 4
             for (int r = 0; r < 4; ++r) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[8 * g + r] + b), _mm256_castsi256_si128(v[r]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[8 * g + 4 + r] + b), _mm256_extracti128_si256(v[r], 1));
