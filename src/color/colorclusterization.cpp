@@ -19,6 +19,49 @@ const int MaxClusters = 10;
 const int MaxIterations = 20;
 const int StopDistance = 25;
 
+struct CHsv {
+    uint8_t H, S, V;
+};
+
+// floor(n / q) for 0 < q <= 1530 and n·q < 2^40 (0 for q = 0) by a multiplication: with M = ceil(2^40 / q), n·M / 2^40
+// exceeds n / q by less than n·q / (q·2^40) < 1 / q, too little to reach the next integer. The divisions of
+// every pixel's hue and saturation, without a divide instruction.
+struct CReciprocals {
+    uint64_t M[1531] = {};
+    constexpr CReciprocals()
+    {
+        for (uint64_t q = 1; q <= 1530; ++q) {
+            M[q] = ((uint64_t(1) << 40) + q - 1) / q;
+        }
+    }
+};
+constexpr CReciprocals Reciprocals{};
+
+inline int Divide(int n, int q)
+{
+    return static_cast<int>((static_cast<uint64_t>(n) * Reciprocals.M[q]) >> 40);
+}
+
+// Returned by value and inlined: the pixel loop keeps it in registers. Every sextant's value is made and one
+// selected, without jumps: the colours of a page follow no pattern. A gray pixel (d = 0) divides 0 by the
+// table's entry 0, which is 0.
+__attribute__((always_inline)) inline CHsv HsvOf(int b, int g, int r)
+{
+    const int max = std::max({b, g, r}), min = std::min({b, g, r}), d = max - min;
+    const int hr = min == g ? 5 * d + max - b : d - max + g;
+    const int hg = min == b ? d - r + max : 3 * d - max + b;
+    const int hb = min == r ? 3 * d - g + max : 5 * d - max + r;
+    const int h6 = max == r ? hr : (max == g ? hg : hb);
+    return CHsv{static_cast<uint8_t>(Divide(h6 * 255, 6 * d)), static_cast<uint8_t>(Divide(d * 255, max)),
+        static_cast<uint8_t>((b + g + r) / 3)};
+}
+
+inline int BinOf(CHsv hsv)
+{
+    const int v = hsv.V / 9, s = hsv.S / 9, h = hsv.H / 5;
+    return (s < 2) | (v < 3) ? v : 30 + v + 30 * s + 900 * h;
+}
+
 struct CThresholds {
     int Merge;     // M
     double Size;   // t
@@ -234,36 +277,19 @@ void ClusterizeColorImage(LObj::CPtr<IImage>& result, const IImage* image, const
     const LObj::CPtr<IImage> smoothed = TextureSmoothed(image);
     const LObj::CPtr<IImageInfo> info = smoothed->GetImageInfo();
     const int width = info->GetWidth(), height = info->GetHeight();
-    const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    // Each pixel's bin, kept so that the colour is converted once.
-    const LObj::CPtr<IImage> hsvImage = services->CreateWritableRGBImage(info.Ptr(), 4);
+    // Each pixel's bin, kept so that the colour is converted once; the histogram in the same pass.
+    std::vector<uint16_t> pixelBins(static_cast<size_t>(width) * height);
     const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(smoothed.Ptr());
-    {
-        const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(hsvImage.Ptr());
-        for (int y = 0; y < height; ++y) {
-            const CRGBColor* row = reader->GetLine(y);
-            CRGBColor* out = writer->GetLineBuffer(y);
-            for (int x = 0; x < width; ++x) {
-                uint8_t hsv[3];
-                ConvertRGBToHSV(&row[x].Blue, hsv);
-                out[x] = CRGBColor{hsv[2], hsv[1], hsv[0]}; // V, S, H
-            }
-            reader->ReleaseLine(y);
-            writer->ReleaseLine(y);
-        }
-    }
-    const LObj::CPtr<IRGBImageReader> hsvReader = GetRGBReader(hsvImage.Ptr());
-    const auto binOf = [](const CRGBColor& p) {
-        const uint8_t hsv[3] = {p.Red, p.Green, p.Blue};
-        return ColorBin(hsv);
-    };
     std::vector<int64_t> histogram(ColorBins, 0);
     for (int y = 0; y < height; ++y) {
-        const CRGBColor* row = hsvReader->GetLine(y);
+        const CRGBColor* row = reader->GetLine(y);
+        uint16_t* to = pixelBins.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            ++histogram[binOf(row[x])];
+            const int bin = BinOf(HsvOf(row[x].Blue, row[x].Green, row[x].Red));
+            to[x] = static_cast<uint16_t>(bin);
+            ++histogram[bin];
         }
-        hsvReader->ReleaseLine(y);
+        reader->ReleaseLine(y);
     }
     std::vector<int> achromatic, chromatic, bins;
     for (int bin = 0; bin < ColorBins; ++bin) {
@@ -332,7 +358,7 @@ void ClusterizeColorImage(LObj::CPtr<IImage>& result, const IImage* image, const
         });
     }
     const CThresholds limits = ThresholdsOf(LevelOf(params), int64_t(width) * height);
-    result = services->CreateWritableRGBImage(info.Ptr(), 4);
+    result = CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableRGBImage(info.Ptr(), 4);
     if (centres.empty()) {
         return;
     }
@@ -341,16 +367,15 @@ void ClusterizeColorImage(LObj::CPtr<IImage>& result, const IImage* image, const
     std::vector<int64_t> counts(n, 0), blue(n, 0), green(n, 0), red(n, 0);
     for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
-        const CRGBColor* hsv = hsvReader->GetLine(y);
+        const uint16_t* binRow = pixelBins.data() + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const int k = owner[binOf(hsv[x])];
+            const int k = owner[binRow[x]];
             ++counts[k];
             blue[k] += row[x].Blue;
             green[k] += row[x].Green;
             red[k] += row[x].Red;
         }
         reader->ReleaseLine(y);
-        hsvReader->ReleaseLine(y);
     }
     MergeFirst(SortedByCount(counts),
         [&](int a, int b) { return ClusterDistance(centres[a], centres[b]) <= limits.Merge; },
@@ -385,14 +410,13 @@ void ClusterizeColorImage(LObj::CPtr<IImage>& result, const IImage* image, const
     const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(result.Ptr());
     for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
-        const CRGBColor* hsv = hsvReader->GetLine(y);
+        const uint16_t* binRow = pixelBins.data() + static_cast<size_t>(y) * width;
         CRGBColor* out = writer->GetLineBuffer(y);
         for (int x = 0; x < width; ++x) {
-            const int bin = binOf(hsv[x]);
+            const int bin = binRow[x];
             out[x] = repaint[bin] ? means[owner[bin]] : row[x];
         }
         reader->ReleaseLine(y);
-        hsvReader->ReleaseLine(y);
         writer->ReleaseLine(y);
     }
 }
@@ -401,25 +425,10 @@ void ClusterizeColorImage(LObj::CPtr<IImage>& result, const IImage* image, const
 
 void ConvertRGBToHSV(const uint8_t bgr[3], uint8_t hsv[3])
 {
-    const int b = bgr[0], g = bgr[1], r = bgr[2];
-    const int max = std::max({b, g, r}), min = std::min({b, g, r}), d = max - min;
-    if (d == 0) {
-        hsv[0] = 0;
-        hsv[1] = 0;
-        hsv[2] = static_cast<uint8_t>(max);
-        return;
-    }
-    int h6;
-    if (max == r) {
-        h6 = min == g ? 5 * d + max - b : d - max + g;
-    } else if (max == g) {
-        h6 = min == b ? d - r + max : 3 * d - max + b;
-    } else {
-        h6 = min == r ? 3 * d - g + max : 5 * d - max + r;
-    }
-    hsv[0] = static_cast<uint8_t>(h6 * 255 / (6 * d));
-    hsv[1] = static_cast<uint8_t>(d * 255 / max);
-    hsv[2] = static_cast<uint8_t>((b + g + r) / 3);
+    const CHsv made = HsvOf(bgr[0], bgr[1], bgr[2]);
+    hsv[0] = made.H;
+    hsv[1] = made.S;
+    hsv[2] = made.V;
 }
 
 int ClusterDistance(const CColorCentre& a, const CColorCentre& b)
@@ -451,8 +460,7 @@ CColorCentre BinCentre(int bin)
 
 int ColorBin(const uint8_t hsv[3])
 {
-    const int v = hsv[2] / 9, s = hsv[1] / 9, h = hsv[0] / 5;
-    return s < 2 || v < 3 ? v : 30 + v + 30 * s + 900 * h;
+    return BinOf(CHsv{hsv[0], hsv[1], hsv[2]});
 }
 
 void CColorClusterizator::Transform(LObj::CPtr<IImage>& result, const IImage* image, const LObj::IObject* params,

@@ -1,5 +1,6 @@
 // The integer HSL of equalization and colour suppression: the worked colours, hue against the circle's angle
 // on every colour, the round trip within 7 and exact for equal channels; the clusterization's HSV and bins.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include "color/colorclusterization.h"
@@ -73,6 +74,32 @@ TEST(HueChroma, EveryColourAgainstTheCircleAndBack)
     }
     EXPECT_EQ(hueFar, 0);
     EXPECT_EQ(tripFar, 0);
+}
+
+// Every colour against the rule's integer divisions, so that no quotient taken another way slips.
+TEST(ColorClusterHSV, EveryColourFollowsTheIntegerRule)
+{
+    int far = 0;
+    for (int b = 0; b < 256; ++b) {
+        for (int g = 0; g < 256; ++g) {
+            for (int r = 0; r < 256; ++r) {
+                const int max = std::max({ b, g, r }), min = std::min({ b, g, r }), d = max - min;
+                int h = 0, s = 0;
+                if (d > 0) {
+                    const int h6 = max == r ? (min == g ? 5 * d + max - b : d - max + g)
+                        : max == g          ? (min == b ? d - r + max : 3 * d - max + b)
+                                            : (min == r ? 3 * d - g + max : 5 * d - max + r);
+                    h = h6 * 255 / (6 * d);
+                    s = d * 255 / max;
+                }
+                const uint8_t bgr[3] = { uint8_t(b), uint8_t(g), uint8_t(r) };
+                uint8_t hsv[3];
+                Image::ConvertRGBToHSV(bgr, hsv);
+                far += hsv[0] != h || hsv[1] != s || hsv[2] != (b + g + r) / 3;
+            }
+        }
+    }
+    EXPECT_EQ(far, 0);
 }
 
 TEST(ColorClusterHSV, HuesBinsAndDistances)
