@@ -1,5 +1,5 @@
-// Byte inversion with SSE2 (the x86-64 baseline): a vector of 255s minus 16 unaligned bytes at a time;
-// on the AVX2 road 32 (invertrowavx2.cpp).
+// Byte inversion with SSE2 (the x86-64 baseline): a vector of 255s minus 16 unaligned bytes at a time, the
+// last step ending at the run's end; on the AVX2 road 32 at a time (invertrowavx2.cpp).
 #include "toolset/invertrow.h"
 #include <emmintrin.h>
 #include <algorithm>
@@ -20,11 +20,18 @@ void InvertBytesScalar(const uint8_t* src, uint8_t* dst, int n)
 void InvertBytes(const uint8_t* src, uint8_t* dst, int n)
 {
     const int vectorBytes = InvertVectorBytes(n);
+    if (vectorBytes == 0) {
+        InvertBytesScalar(src, dst, n);
+        return;
+    }
     const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
     const auto step = [&](int i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_sub_epi8(all, v));
     };
+    // The 1 to 16 bytes left go as one step over the last 16, loaded before any store so that in place its
+    // bytes shared with the steps before are still the source's; they get the same values twice.
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
     // On the AVX2 road its steps first, then at most one of 16 here.
     int i = Simd::UseAvx2() ? InvertBytesAvx2(src, dst, vectorBytes) : 0;
     // Four steps a round keep more loads in flight; the steps and their bytes are the same.
@@ -37,7 +44,7 @@ void InvertBytes(const uint8_t* src, uint8_t* dst, int n)
     for (; i < vectorBytes; i += 16) {
         step(i);
     }
-    InvertBytesScalar(src + vectorBytes, dst + vectorBytes, n - vectorBytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16), _mm_sub_epi8(all, last));
 }
 
 void InvertRowInRegion(const uint8_t* src, const int16_t* line, uint8_t* out, int width, int pixelBytes)

@@ -18,6 +18,44 @@ using InversionReference::InvertedInside;
 
 namespace {
 
+// A gray image whose rows lie where a table puts them in one buffer of just their bytes: some one after
+// another, some after a gap, some before the row above them.
+class CScatteredGrayImage : public Image::IImage {
+public:
+    CScatteredGrayImage(int width, const std::vector<size_t>& offsets, unsigned seed)
+        : info(MakeRandomImage(Image::C_Gray, width, static_cast<int>(offsets.size()), seed)->GetImageInfo()),
+          offsets(offsets), bytes(*std::max_element(offsets.begin(), offsets.end()) + width)
+    {
+        crt_srand(seed);
+        for (uint8_t& b : bytes) {
+            b = static_cast<uint8_t>(crt_rand());
+        }
+    }
+    LObj::CPtr<Image::IImageInfo> GetImageInfo() const override { return info; }
+    int GetColority() const override { return Image::C_Gray; }
+    LObj::CPtr<LObj::IObject> GetReader() const override { return LObj::CPtr<LObj::IObject>(new CReader(this)); }
+    LObj::CPtr<LObj::IObject> GetWriter() override { return nullptr; }
+    uint8_t At(int x, int y) const { return bytes[offsets[y] + x]; }
+
+private:
+    class CReader : public Image::IGrayImageReader {
+    public:
+        explicit CReader(const CScatteredGrayImage* image) : image(image) {}
+        const Image::CGrayColor* GetLine(int y) override
+        {
+            return reinterpret_cast<const Image::CGrayColor*>(image->bytes.data() + image->offsets.at(y));
+        }
+        void ReleaseLine(int) override {}
+
+    private:
+        LObj::CPtr<const CScatteredGrayImage> image;
+    };
+
+    LObj::CPtr<Image::IImageInfo> info;
+    std::vector<size_t> offsets;
+    std::vector<uint8_t> bytes;
+};
+
 } // namespace
 
 // Both vector roads, every remainder of their 16- and 32-byte steps and 128-byte rounds.
@@ -113,6 +151,34 @@ TEST(InversionFetchers, AgreeWithPixelsWhateverRowComesFirst)
     const LObj::CPtr<Image::IImage> gray = MakeRandomImage(Image::C_Gray, 9000, 40, 18);
     const LObj::CPtr<Image::CFastGrayInversionFetcher> fast = new Image::CFastGrayInversionFetcher(gray.Ptr());
     EXPECT_SAME_PIXELS(ReadPixelsBackwards(LazyImageOf(fast).Ptr()), InvertedInside(ReadPixels(gray.Ptr()), nullptr));
+}
+
+// Rows that follow one another on both sides are inverted as one run, and no others: a run across a gap or
+// a row laid out above its predecessor would take the wrong bytes (or bytes beyond the buffer).
+TEST(InversionFetchers, FastFetcherJoinsOnlyRowsThatFollowEachOther)
+{
+    // Width 40: the result's rows lie one after another; 41: its rows are 44 bytes apart, so nothing joins.
+    for (const int width : { 40, 41 }) {
+        std::vector<size_t> offsets(40);
+        size_t place = 0;
+        for (int y = 0; y < 40; ++y, place += width) {
+            place += y % 7 == 3 ? 5 : 0;
+            offsets[y] = place;
+        }
+        std::swap(offsets[20], offsets[21]);
+        std::swap(offsets[31], offsets[32]);
+        const LObj::CPtr<CScatteredGrayImage> source = new CScatteredGrayImage(width, offsets, 70);
+        for (const Image::Simd::TRoad road : { Image::Simd::TRoad::Sse2, Image::Simd::TRoad::Avx2 }) {
+            const CRoadScope scope(road);
+            const LObj::CPtr<Image::CFastGrayInversionFetcher> fetcher = new Image::CFastGrayInversionFetcher(source.Ptr());
+            const CPixels inverted = ReadPixels(LazyImageOf(fetcher).Ptr());
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    ASSERT_EQ(inverted.At(x, y), 255 - source->At(x, y)) << "width " << width << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(InversionFetchers, StripHeights)
