@@ -1,7 +1,8 @@
 // Colour suppression. Weights are Q15 (32768 = 1); products of two are shifted back by 15.
 #include "colorsuppressfilter.h"
-#include <cmath>
 #include <emmintrin.h>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include "frame/registration.h"
 #include "huechroma.h"
@@ -70,21 +71,67 @@ struct CMapRows {
 };
 
 // acc[i] = op(acc[i], in[i]) over n values, sixteen bytes a step: the maximum and minimum of bytes, the sum of
-// 16-bit values (a 3 x 3 sum of bytes stays below 2^16).
+// 16-bit values (a 3 x 3 sum of bytes stays below 2^16). Finish writes a result row: the bytes themselves, or
+// the sums divided by 9.
 struct CMaxOf {
     typedef uint8_t TValue;
     static uint8_t One(uint8_t a, uint8_t b) { return std::max(a, b); }
     static __m128i Lanes(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
+    static void Finish(const uint8_t* values, uint8_t* out, int n) { std::memcpy(out, values, static_cast<size_t>(n)); }
 };
 struct CMinOf {
     typedef uint8_t TValue;
     static uint8_t One(uint8_t a, uint8_t b) { return std::min(a, b); }
     static __m128i Lanes(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+    static void Finish(const uint8_t* values, uint8_t* out, int n) { std::memcpy(out, values, static_cast<size_t>(n)); }
 };
 struct CSumOf {
     typedef uint16_t TValue;
     static uint16_t One(uint16_t a, uint16_t b) { return static_cast<uint16_t>(a + b); }
     static __m128i Lanes(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+    // The column sums start from a row of bytes and take more rows, sixteen bytes a step.
+    static void Start(uint16_t* sums, const uint8_t* row, int n)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), _mm_unpackhi_epi8(v, zero));
+        }
+        for (; i < n; ++i) {
+            sums[i] = row[i];
+        }
+    }
+    static void Take(uint16_t* sums, const uint8_t* row, int n)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            __m128i* low = reinterpret_cast<__m128i*>(sums + i);
+            __m128i* high = reinterpret_cast<__m128i*>(sums + i + 8);
+            _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(v, zero)));
+            _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(v, zero)));
+        }
+        for (; i < n; ++i) {
+            sums[i] = static_cast<uint16_t>(sums[i] + row[i]);
+        }
+    }
+    // v / 9 is (v · 7282) >> 16 for every v below 32768; the sums stay below 9 · 256.
+    static void Finish(const uint16_t* sums, uint8_t* out, int n)
+    {
+        const __m128i ninth = _mm_set1_epi16(7282);
+        int i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)), ninth);
+            const __m128i b = _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8)), ninth);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+        }
+        for (; i < n; ++i) {
+            out[i] = static_cast<uint8_t>(sums[i] / 9);
+        }
+    }
 };
 
 template <class TOp> void CombineInto(typename TOp::TValue* acc, const typename TOp::TValue* in, int n)
@@ -103,24 +150,25 @@ template <class TOp> void CombineInto(typename TOp::TValue* acc, const typename 
 
 // A window filter clipped to the image: each row's columns combined over the window's rows, then over the
 // window's columns, row-long loops on whole vectors.
-template <class TOp, class TFinish>
-LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo* sourceInfo, TFinish finish)
+template <class TOp> LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo* sourceInfo)
 {
     typedef typename TOp::TValue TValue;
     const CMapRows in(map, sourceInfo);
     const int width = sourceInfo->GetWidth(), height = sourceInfo->GetHeight();
     const LObj::CPtr<IImage> out = CreateObject<IImageServices>(L"Image.ImageServices")->CreateWritableGrayImage(sourceInfo, 4);
     const LObj::CPtr<IGrayImageWriter> writer = GetGrayWriter(out.Ptr());
-    std::vector<TValue> column(static_cast<size_t>(width)), across(static_cast<size_t>(width)), row(static_cast<size_t>(width));
+    std::vector<TValue> column(static_cast<size_t>(width)), across(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         const int top = std::max(0, y - radius), bottom = std::min(height - 1, y + radius);
-        std::copy(in.Rows[top], in.Rows[top] + width, column.begin());
-        for (int k = top + 1; k <= bottom; ++k) {
-            if constexpr (sizeof(TValue) == 1) {
+        if constexpr (sizeof(TValue) == 1) {
+            std::memcpy(column.data(), in.Rows[top], static_cast<size_t>(width));
+            for (int k = top + 1; k <= bottom; ++k) {
                 CombineInto<TOp>(column.data(), in.Rows[k], width);
-            } else {
-                std::copy(in.Rows[k], in.Rows[k] + width, row.begin());
-                CombineInto<TOp>(column.data(), row.data(), width);
+            }
+        } else {
+            TOp::Start(column.data(), in.Rows[top], width);
+            for (int k = top + 1; k <= bottom; ++k) {
+                TOp::Take(column.data(), in.Rows[k], width);
             }
         }
         across = column;
@@ -129,16 +177,11 @@ LObj::CPtr<IImage> WindowFilter(const IImage* map, int radius, const IImageInfo*
             CombineInto<TOp>(across.data(), column.data() + d, width - d);
             CombineInto<TOp>(across.data() + d, column.data(), width - d);
         }
-        uint8_t* target = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y));
-        for (int x = 0; x < width; ++x) {
-            target[x] = static_cast<uint8_t>(finish(across[x]));
-        }
+        TOp::Finish(across.data(), reinterpret_cast<uint8_t*>(writer->GetLineBuffer(y)), width);
         writer->ReleaseLine(y);
     }
     return out;
 }
-
-int Identity(int v) { return v; }
 
 } // namespace
 
@@ -153,9 +196,10 @@ int EstimateBackgroundBrightness(const IImage* image)
     std::vector<int64_t> h(256, 0);
     const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
     const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(image);
-    for (int y = 0; y < info->GetHeight(); ++y) {
+    const int width = info->GetWidth(), height = info->GetHeight();
+    for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
-        for (int x = 0; x < info->GetWidth(); ++x) {
+        for (int x = 0; x < width; ++x) {
             ++h[(3735 * row[x].Blue + 19235 * row[x].Green + 9798 * row[x].Red + 16384) >> 15];
         }
         reader->ReleaseLine(y);
@@ -245,12 +289,13 @@ void BuildMembershipMaps(const IImage* image, const CSuppressionWeights& w, int 
     const LObj::CPtr<IGrayImageWriter> inkWriter = GetGrayWriter(ink.Ptr());
     const LObj::CPtr<IGrayImageWriter> colourWriter = GetGrayWriter(colour.Ptr());
     const LObj::CPtr<IGrayImageWriter> combinedWriter = GetGrayWriter(combined.Ptr());
-    for (int y = 0; y < info->GetHeight(); ++y) {
+    const int width = info->GetWidth(), height = info->GetHeight();
+    for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
         CGrayColor* inkRow = inkWriter->GetLineBuffer(y);
         CGrayColor* colourRow = colourWriter->GetLineBuffer(y);
         CGrayColor* combinedRow = combinedWriter->GetLineBuffer(y);
-        for (int x = 0; x < info->GetWidth(); ++x) {
+        for (int x = 0; x < width; ++x) {
             int32_t m, c;
             uint8_t h;
             ConvertRGBToHueChroma(&row[x].Blue, m, c, h);
@@ -278,7 +323,7 @@ LObj::CPtr<IImage> MaxFilter(const IImage* map, int radius, const IImageInfo* so
         LObj::GenerateInternalError("colorsuppressfilter", 320);
         return nullptr;
     }
-    return WindowFilter<CMaxOf>(map, radius, sourceInfo, Identity);
+    return WindowFilter<CMaxOf>(map, radius, sourceInfo);
 }
 
 LObj::CPtr<IImage> MinFilter(const IImage* map, const IImageInfo* sourceInfo)
@@ -287,7 +332,7 @@ LObj::CPtr<IImage> MinFilter(const IImage* map, const IImageInfo* sourceInfo)
         LObj::GenerateInternalError("colorsuppressfilter", 340);
         return nullptr;
     }
-    return WindowFilter<CMinOf>(map, 1, sourceInfo, Identity);
+    return WindowFilter<CMinOf>(map, 1, sourceInfo);
 }
 
 LObj::CPtr<IImage> MeanFilter(const IImage* map, const IImageInfo* sourceInfo)
@@ -297,7 +342,7 @@ LObj::CPtr<IImage> MeanFilter(const IImage* map, const IImageInfo* sourceInfo)
         return nullptr;
     }
     // Divided by 9 at the borders too, where fewer pixels are summed.
-    return WindowFilter<CSumOf>(map, 1, sourceInfo, [](int v) { return v / 9; });
+    return WindowFilter<CSumOf>(map, 1, sourceInfo);
 }
 
 LObj::CPtr<IImage> ComposeResult(const IImage* image, const IImage* e, const IImage* f, const IImage* g, int background)
@@ -323,13 +368,14 @@ LObj::CPtr<IImage> ComposeResult(const IImage* image, const IImage* e, const IIm
     const LObj::CPtr<IRGBImageReader> reader = GetRGBReader(image);
     const LObj::CPtr<IRGBImageWriter> writer = GetRGBWriter(result.Ptr());
     const LObj::CPtr<IGrayImageReader> readerE = GetGrayReader(e), readerF = GetGrayReader(f), readerG = GetGrayReader(g);
-    for (int y = 0; y < info->GetHeight(); ++y) {
+    const int width = info->GetWidth(), height = info->GetHeight();
+    for (int y = 0; y < height; ++y) {
         const CRGBColor* row = reader->GetLine(y);
         CRGBColor* out = writer->GetLineBuffer(y);
         const CGrayColor* rowG = readerG->GetLine(y);
         const CGrayColor* rowE = readerE->GetLine(y);
         const CGrayColor* rowF = readerF->GetLine(y);
-        for (int x = 0; x < info->GetWidth(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int ev = rowE[x].Value, fv = rowF[x].Value, gv = rowG[x].Value;
             const int32_t t6v = t6[fv - ev + 255];
             const int32_t s1 = Product15(Product15(Product15(t6v, t3[gv]), t2[fv]), t1[ev]);

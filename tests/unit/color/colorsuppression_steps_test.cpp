@@ -1,6 +1,7 @@
 // The steps of colour suppression: the background estimate on the worked pages, the map filters against
 // naive references over windows clipped to the image, the weight tables' worked values.
 #include <random>
+#include <vector>
 #include <gtest/gtest.h>
 #include "color/colorsuppressfilter.h"
 #include "support/testsupport.h"
@@ -62,8 +63,15 @@ TEST(ColorSuppressionSteps, BackgroundBrightnessOfTheWorkedPages)
 
 TEST(ColorSuppressionSteps, MapFiltersOverClippedWindows)
 {
-    for (const CSize& size : { CSize(5, 5), CSize(17, 9), CSize(64, 33) }) {
-        const LObj::CPtr<Image::IImage> map = MakeRandomImage(Image::C_Gray, size.Width, size.Height, size.Width);
+    // Every remainder of the sixteen-byte steps, and a saturated map (the largest sums).
+    std::vector<CSize> sizes = { CSize(5, 5), CSize(17, 9), CSize(64, 33) };
+    for (int width = 18; width < 50; ++width) {
+        sizes.push_back(CSize(width, 5 + width % 4));
+    }
+    for (const CSize& size : sizes) {
+        const LObj::CPtr<Image::IImage> map = size.Width == 49
+            ? MakeGrayImage(size.Width, size.Height, std::vector<uint8_t>(size_t(size.Width) * size.Height, 255))
+            : MakeRandomImage(Image::C_Gray, size.Width, size.Height, size.Width);
         const CPixels in = ReadPixels(map.Ptr());
         const LObj::CPtr<Image::IImageInfo> info = map->GetImageInfo();
         EXPECT_SAME_PIXELS(ReadPixels(Image::MaxFilter(map.Ptr(), 2, info.Ptr()).Ptr()), Windowed(in, 2, 0));
