@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <crt/crt.h>
 
@@ -100,8 +101,8 @@ void CDenoiseLookupTables::BuildOffsets()
     if (offsetsBuilt.load(std::memory_order_relaxed)) {
         return;
     }
-    offsets16 = NewTable(OffsetTableSize);
-    offsets32 = NewTable(OffsetTableSize);
+    offsets16 = NewTable(OffsetTableSize + OffsetRunSlack);
+    offsets32 = NewTable(OffsetTableSize + OffsetRunSlack);
     // The generator's state is this thread's own, so the draws are the sequence after seed 1 whatever
     // other threads draw meanwhile.
     crt_srand(1);
@@ -110,6 +111,8 @@ void CDenoiseLookupTables::BuildOffsets()
         offsets16[i] = static_cast<uint8_t>(r & 15);
         offsets32[i] = static_cast<uint8_t>(r & 31);
     }
+    std::memcpy(offsets16 + OffsetTableSize, offsets16, OffsetRunSlack);
+    std::memcpy(offsets32 + OffsetTableSize, offsets32, OffsetRunSlack);
     offsetsBuilt.store(true, std::memory_order_release);
 }
 

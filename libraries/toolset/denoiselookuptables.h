@@ -9,6 +9,9 @@ namespace Image {
 class CDenoiseLookupTables {
 public:
     static constexpr int OffsetTableSize = 65536;
+    // The offset tables repeat their first entries past their end, so that a run of this many from any index
+    // is read in one load.
+    static constexpr int OffsetRunSlack = 16;
 
     // The one object; its tables exist from the first Build or StartRandomSequence until the module unloads.
     static CDenoiseLookupTables& Instance();

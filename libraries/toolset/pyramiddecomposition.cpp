@@ -117,6 +117,40 @@ inline void ColumnExpand16(const uint8_t* prev, const uint8_t* cur, const uint8_
     _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + x), _mm_packus_epi16(o[0], o[1]));
 }
 
+// The offsets of 16 consecutive rows of the column passes: rows[r * n + x] = table[(starts[x] + first + r) & mask]
+// for r < 16, x < n. Each column's 16 entries are one load (the tables repeat their first entries past their
+// end), and 16 columns are turned into rows at a time by four rounds of interleaving rows k and k + 8, each
+// of which rotates the bits of the (row, column) index by one.
+void OffsetRows(const uint8_t* table, const int* starts, int first, int n, uint8_t* rows)
+{
+    static_assert(CDenoiseLookupTables::OffsetRunSlack >= 16, "a run of 16 offsets is one load");
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        __m128i a[16], b[16];
+        for (int c = 0; c < 16; ++c) {
+            a[c] = Load16(table + ((starts[x + c] + first) & offsetMask));
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (int k = 0; k < 8; ++k) {
+                b[2 * k] = _mm_unpacklo_epi8(a[k], a[k + 8]);
+                b[2 * k + 1] = _mm_unpackhi_epi8(a[k], a[k + 8]);
+            }
+            for (int k = 0; k < 8; ++k) {
+                a[2 * k] = _mm_unpacklo_epi8(b[k], b[k + 8]);
+                a[2 * k + 1] = _mm_unpackhi_epi8(b[k], b[k + 8]);
+            }
+        }
+        for (int r = 0; r < 16; ++r) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + static_cast<size_t>(r) * n + x), a[r]);
+        }
+    }
+    for (; x < n; ++x) {
+        for (int r = 0; r < 16; ++r) {
+            rows[static_cast<size_t>(r) * n + x] = table[(starts[x] + first + r) & offsetMask];
+        }
+    }
+}
+
 // The mirror without repeating the edge sample, clamped to the line where it is too short to mirror.
 int MirrorIndex(int i, int n)
 {
@@ -185,19 +219,20 @@ void PyramidReduce(uint8_t* plane, int width, int height)
     }
     const uint8_t* t32 = tables.Offsets32();
     std::vector<uint8_t> first(2 * half);
-    std::vector<uint8_t> offsets(half);
+    std::vector<uint8_t> offsetRows(16 * static_cast<size_t>(half));
     for (int i = 0; i < rows; ++i) {
         const uint8_t* r[5];
         for (int t = 0; t < 5; ++t) {
             r[t] = plane + static_cast<size_t>(MirrorIndex(2 * i - 2 + t, height)) * width;
         }
-        for (int x = 0; x < half; ++x) {
-            offsets[x] = t32[(starts[x] + i) & offsetMask];
+        if (i % 16 == 0) {
+            OffsetRows(t32, starts.data(), i, half, offsetRows.data());
         }
+        const uint8_t* offsets = offsetRows.data() + static_cast<size_t>(i % 16) * half;
         uint8_t* out = i < 2 ? first.data() + i * half : plane + static_cast<size_t>(i) * half;
         int x = 0;
         for (; x + 16 <= half; x += 16) {
-            ColumnReduce16(r, offsets.data(), out, x);
+            ColumnReduce16(r, offsets, out, x);
         }
         for (; x < half; ++x) {
             out[x] = static_cast<uint8_t>(
@@ -223,18 +258,21 @@ void PyramidExpand(uint8_t* plane, int width, int height)
     }
     // Columns from the bottom up, so that no packed row is overwritten before it is read.
     const uint8_t* t16 = tables.Offsets16();
-    std::vector<uint8_t> even(half), odd(half), offEven(half), offOdd(half);
+    std::vector<uint8_t> even(half), odd(half);
+    // Offset rows 2j and 2j + 1 of eight j at a time.
+    std::vector<uint8_t> offsetRows(16 * static_cast<size_t>(half));
     for (int j = m - 1; j >= 0; --j) {
         const uint8_t* prev = plane + static_cast<size_t>(j == 0 ? std::min(1, m - 1) : j - 1) * half;
         const uint8_t* cur = plane + static_cast<size_t>(j) * half;
         const uint8_t* next = plane + static_cast<size_t>(j + 1 < m ? j + 1 : m - 1) * half;
-        for (int x = 0; x < half; ++x) {
-            offEven[x] = t16[(starts[x] + 2 * j) & offsetMask];
-            offOdd[x] = t16[(starts[x] + 2 * j + 1) & offsetMask];
+        if (j == m - 1 || j % 8 == 7) {
+            OffsetRows(t16, starts.data(), 2 * (j / 8 * 8), half, offsetRows.data());
         }
+        const uint8_t* offEven = offsetRows.data() + static_cast<size_t>(2 * (j % 8)) * half;
+        const uint8_t* offOdd = offEven + half;
         int x = 0;
         for (; x + 16 <= half; x += 16) {
-            ColumnExpand16(prev, cur, next, offEven.data(), offOdd.data(), even.data(), odd.data(), x);
+            ColumnExpand16(prev, cur, next, offEven, offOdd, even.data(), odd.data(), x);
         }
         for (; x < half; ++x) {
             even[x] = static_cast<uint8_t>((prev[x] + 14 * cur[x] + next[x] + offEven[x]) >> 4);
