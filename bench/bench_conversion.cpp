@@ -103,6 +103,10 @@ CBytes MirroredRows(const CBytes& bytes, int width)
     return out;
 }
 
+// Inversion and colour to gray: each side makes a new result every call, as a user does (ours a lazy image
+// made by reading every row, OpenCV a Mat constructed empty, Leptonica a new pix), and touches only its
+// source and that result. Repeated, both get the block the call before freed back from the allocator, warm
+// and without page faults; no side keeps a destination from call to call.
 const bool registered[] = {
     Bench::Add(Bench::CComparison("gray_inversion")
         .Requires(L"Image.InversionTransformer")

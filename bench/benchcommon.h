@@ -39,7 +39,8 @@
 // --benchmark_filter selects, runs the timings (Google Benchmark, one benchmark "<operation>/<library>" per
 // run function; the median of 3 runs of at least 0.5 s unless --benchmark_min_time or
 // --benchmark_repetitions say otherwise) and prints per operation the time of each library and the ratio
-// ours / theirs. --short: one iteration each, for CI. --road=sse2|avx2: the module and the primitives on that
+// ours / theirs. --short: one timed iteration each, after one untimed call of every run alike (so that no
+// run pays for the memory and caches the run before it left cold), for CI. --road=sse2|avx2: the module and the primitives on that
 // vector road alone; without it, the dispatched road, and then the program once more on the SSE2 road where
 // that differs, the table showing both and the checks comparing the two roads' images.
 #pragma once

@@ -213,7 +213,18 @@ int RunAll(int argc, char** argv)
         for (const CComparison::CRun& run : comparison->Runs()) {
             const std::function<void()> body = run.Run;
             auto* registered = benchmark::RegisterBenchmark((comparison->Operation() + "/" + run.Library).c_str(),
-                [body](benchmark::State& state) {
+                [body, quick](benchmark::State& state) {
+                    // A single timed call would time whatever state the case before left: the first of two
+                    // libraries to take a result's worth of memory pays its page faults (on the A4 gray page
+                    // 2095, 8 MB of first touches), the second gets those pages back from the allocator
+                    // warm. One untimed call of every run first leaves both as their repeated runs find it.
+                    if (quick) {
+                        try {
+                            body();
+                        } catch (const std::exception&) {
+                            // reported by the timed call
+                        }
+                    }
                     for (auto _ : state) {
                         try {
                             body();
