@@ -15,5 +15,10 @@ int EncodeInkRowAvx2(const uint8_t* ink, int16_t*& out, int width, uint8_t thres
 // MedianRowVector (toolset/fastmedianvector.h) thirty-two pixels a step.
 void MedianRowVectorAvx2(const uint8_t* const* rows, int radius, int width, int paddedWidth, uint8_t* out,
     uint8_t* scratch);
+// The box filter's row kernels (toolset/boxsmoothlanes.h): RowSums for channels 1 or 3, of the values or of
+// their squares, an RGB pixel's sums as one vector; ColumnStep eight sums a step.
+void BoxRowSumsAvx2(const uint8_t* v, int w, int r, int channels, bool squares, uint32_t* h);
+void BoxColumnStepAvx2(uint32_t* c, const uint32_t* incoming, const uint32_t* outgoing, uint8_t* out, int n,
+    uint64_t multiplier, int shift);
 
 } // namespace Image

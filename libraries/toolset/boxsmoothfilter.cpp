@@ -1,10 +1,14 @@
 // Box smoothing and the noise estimates: horizontal running sums per row, a ring of 2·ry + 1 rows of them,
-// running column sums; the quotient by the area through a multiply and a shift.
+// running column sums; the quotient by the area through a multiply and a shift. The row kernels take the
+// SSE2 road here or the AVX2 one (boxsmoothfilteravx2.cpp), the same bytes.
 #include "boxsmoothfilter.h"
 #include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+#include "avx2rows.h"
+#include "boxsmoothlanes.h"
 #include "objectmodel.h"
+#include "simdroad.h"
 
 namespace Image {
 
@@ -17,87 +21,49 @@ const int64_t WideArea = int64_t(1) << 23;
 const int NoiseSide = 21;
 const int NoiseArea = NoiseSide * NoiseSide;
 
-// h[i] = the sum of v over the window of half width r around i, for each channel of a row of C interleaved
-// ones, positions beyond the row repeating its first or last value. w > 2·r. The channels' running sums go
-// along the row together.
+struct CSse2 {
+    using Vector = __m128i;
+    static constexpr int Lanes = 4;
+    static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static __m128i Add(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+    static __m128i Sub(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+    // Without a one-step widening of bytes, the three chains of scalar sums are as fast.
+    static int PixelSums(const uint8_t*, int, int r, uint32_t*, uint32_t*) { return r + 1; }
+    struct Divisor {
+        Divisor(uint64_t multiplier, int shift)
+            : m(_mm_set1_epi64x(static_cast<int64_t>(multiplier))), k(_mm_cvtsi32_si128(shift)) {}
+        __m128i m, k;
+    };
+    static __m128i Quotients(__m128i s, const Divisor& d)
+    {
+        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(s, d.m), d.k);
+        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(s, 32), d.m), d.k);
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    }
+    static void StoreBytes(uint8_t* out, const __m128i q[4])
+    {
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    }
+};
+
 template <int C, bool Square> void RowSums(const uint8_t* v, int w, int r, uint32_t* h)
 {
-    const auto value = [v](int i) -> uint32_t {
-        const uint32_t p = v[i];
-        return Square ? p * p : p;
-    };
-    uint32_t s[C];
-    for (int c = 0; c < C; ++c) {
-        s[c] = (r + 1) * value(c);
-        for (int x = 1; x <= r; ++x) {
-            s[c] += value(x * C + c);
-        }
-        h[c] = s[c];
-    }
-    for (int x = 1; x <= r; ++x) {
-        for (int c = 0; c < C; ++c) {
-            s[c] += value((x + r) * C + c) - value(c);
-            h[x * C + c] = s[c];
-        }
-    }
-    // The long middle stretch with the sums in registers: one dependency chain per channel.
-    uint32_t s0 = s[0];
-    uint32_t s1 = C == 3 ? s[1] : 0;
-    uint32_t s2 = C == 3 ? s[2] : 0;
-    for (int x = r + 1; x < w - r; ++x) {
-        const int in = (x + r) * C;
-        const int out = (x - r - 1) * C;
-        s0 += value(in) - value(out);
-        h[x * C] = s0;
-        if (C == 3) {
-            s1 += value(in + 1) - value(out + 1);
-            s2 += value(in + 2) - value(out + 2);
-            h[x * C + 1] = s1;
-            h[x * C + 2] = s2;
-        }
-    }
-    s[0] = s0;
-    if (C == 3) {
-        s[1] = s1;
-        s[2] = s2;
-    }
-    for (int x = std::max(r + 1, w - r); x < w; ++x) {
-        for (int c = 0; c < C; ++c) {
-            s[c] += value((w - 1) * C + c) - value((x - r - 1) * C + c);
-            h[x * C + c] = s[c];
-        }
+    if (Simd::UseAvx2()) {
+        BoxRowSumsAvx2(v, w, r, C, Square, h);
+    } else {
+        BoxSmoothLanes::RowSums<CSse2, C, Square>(v, w, r, h);
     }
 }
 
-// One output row of the box: c += incoming; out = c / area; c -= outgoing. Sums below 2^32.
 void ColumnStep(uint32_t* c, const uint32_t* incoming, const uint32_t* outgoing, uint8_t* out, int n,
     uint64_t multiplier, int shift)
 {
-    int i = 0;
-    const __m128i m = _mm_set_epi32(0, static_cast<int>(static_cast<uint32_t>(multiplier)), 0,
-        static_cast<int>(static_cast<uint32_t>(multiplier)));
-    const __m128i k = _mm_cvtsi32_si128(shift);
-    const auto quotients = [&](__m128i s) {
-        const __m128i even = _mm_srl_epi64(_mm_mul_epu32(s, m), k);
-        const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(s, 32), m), k);
-        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-    };
-    for (; i + 16 <= n; i += 16) {
-        __m128i q[4];
-        for (int j = 0; j < 4; ++j) {
-            __m128i* at = reinterpret_cast<__m128i*>(c + i + 4 * j);
-            const __m128i s = _mm_add_epi32(_mm_loadu_si128(at),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(incoming + i + 4 * j)));
-            q[j] = quotients(s);
-            _mm_storeu_si128(at, _mm_sub_epi32(s, _mm_loadu_si128(reinterpret_cast<const __m128i*>(outgoing + i + 4 * j))));
-        }
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
-    }
-    for (; i < n; ++i) {
-        const uint32_t s = c[i] + incoming[i];
-        out[i] = static_cast<uint8_t>((s * multiplier) >> shift);
-        c[i] = s - outgoing[i];
+    if (Simd::UseAvx2()) {
+        BoxColumnStepAvx2(c, incoming, outgoing, out, n, multiplier, shift);
+    } else {
+        BoxSmoothLanes::ColumnStep<CSse2>(c, incoming, outgoing, out, n, multiplier, shift);
     }
 }
 

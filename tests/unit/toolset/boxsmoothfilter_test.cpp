@@ -1,7 +1,9 @@
 // The box filter against window sums written from the formula (gray and RGB, small and large windows, the
-// size limits, sums that need more than 32 bits), the corner example, the noise estimates against brute
-// force and the hand-worked constant pages, and every failure.
+// size limits, sums that need more than 32 bits), the SSE2 and AVX2 roads on every width remainder, the
+// corner example, the noise estimates against brute force on both roads and the hand-worked constant pages,
+// and every failure.
 #include <gtest/gtest.h>
+#include "support/simdroads.h"
 #include "support/testsupport.h"
 #include "toolset/boxsmoothfilter.h"
 #include "oracles/boxsmooth_reference.h"
@@ -40,6 +42,28 @@ TEST(BoxSmoothFilter, SmoothsLikeTheWindowSums)
         const LObj::CPtr<Image::IImage> image = MakeRandomImage(c.colority, c.width, c.height, seed++);
         EXPECT_SAME_PIXELS(Smoothed(image.Ptr(), c.windowWidth, c.windowHeight),
             BoxSmoothReference::Smooth(ReadPixels(image.Ptr()), c.windowWidth, c.windowHeight));
+    }
+}
+
+// The widest road takes 32 column sums a step and widens an RGB pixel at a time: rows of every remainder
+// 1 ... 31 bytes beyond whole steps, gray and RGB, narrow and wide windows.
+TEST(BoxSmoothFilter, SseAndAvxRoadsGiveTheSameBytes)
+{
+    TESSEL_SKIP_WITHOUT_AVX2();
+    unsigned seed = 40;
+    for (const CSize window : { CSize(3, 3), CSize(7, 5), CSize(21, 21) }) {
+        for (int colority : { 1, 2 }) {
+            for (int width = window.Width; width < window.Width + 40; ++width) {
+                const int height = window.Height + width % 5;
+                SCOPED_TRACE(testing::Message() << colority << ": " << width << " x " << height << ", window "
+                                                << window.Width << " x " << window.Height);
+                const LObj::CPtr<Image::IImage> image = MakeRandomImage(colority, width, height, seed++);
+                const auto roads = OnBothRoads([&] { return Smoothed(image.Ptr(), window.Width, window.Height); });
+                EXPECT_SAME_PIXELS(roads.first, roads.second);
+                EXPECT_SAME_PIXELS(roads.second,
+                    BoxSmoothReference::Smooth(ReadPixels(image.Ptr()), window.Width, window.Height));
+            }
+        }
     }
 }
 
@@ -119,16 +143,21 @@ TEST(BoxSmoothFilter, NoiseLikeBruteForce)
             }
         }
         const LObj::CPtr<Image::IImage> image = ImageFromPixels(pixels);
-        Image::CBoxSmoothFilter filter(CSize(5, 3));
-        double sigma = -1;
-        filter.EstimateNoiseSigma(image.Ptr(), sigma);
-        EXPECT_EQ(sigma, BoxSmoothReference::Sigma(pixels));
-        for (int count : { 1, 3, 7, 256, 300 }) {
-            LObj::CArray<double> bands;
-            bands.SetSize(count);
-            filter.EstimateBandDispersions(image.Ptr(), bands);
-            EXPECT_EQ(std::vector<double>(bands.GetPtr(), bands.GetPtr() + count), BoxSmoothReference::Bands(pixels, count))
-                << count << " bands";
+        for (const auto road : { Image::Simd::TRoad::Sse2, Image::Simd::TRoad::Avx2 }) {
+            CRoadScope scope(road);
+            SCOPED_TRACE(Image::Simd::RoadName(Image::Simd::Road()));
+            Image::CBoxSmoothFilter filter(CSize(5, 3));
+            double sigma = -1;
+            filter.EstimateNoiseSigma(image.Ptr(), sigma);
+            EXPECT_EQ(sigma, BoxSmoothReference::Sigma(pixels));
+            for (int count : { 1, 3, 7, 256, 300 }) {
+                LObj::CArray<double> bands;
+                bands.SetSize(count);
+                filter.EstimateBandDispersions(image.Ptr(), bands);
+                EXPECT_EQ(std::vector<double>(bands.GetPtr(), bands.GetPtr() + count),
+                    BoxSmoothReference::Bands(pixels, count))
+                    << count << " bands";
+            }
         }
     }
 }
