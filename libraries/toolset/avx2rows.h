@@ -20,5 +20,9 @@ void MedianRowVectorAvx2(const uint8_t* const* rows, int radius, int width, int 
 void BoxRowSumsAvx2(const uint8_t* v, int w, int r, int channels, bool squares, uint32_t* h);
 void BoxColumnStepAvx2(uint32_t* c, const uint32_t* incoming, const uint32_t* outgoing, uint8_t* out, int n,
     uint64_t multiplier, int shift);
+// NonMaximumLanes::KeptColumns and BuildLevels (toolset/nonmaximumlanes.h) 32 columns a step.
+void KeptColumnsAvx2(uint16_t* bits, const uint8_t* row, const uint8_t* const* window, int windowCount,
+    const uint8_t* const* later, int laterCount, int begin, int end);
+void BuildLevelsAvx2(uint8_t* const* levels, int count, int last, int n);
 
 } // namespace Image

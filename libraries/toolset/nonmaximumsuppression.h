@@ -1,5 +1,5 @@
 // The isolated local maxima of a gray image: pixels strictly the greatest within (2 radiusX + 1) x (2 radiusY + 1),
-// found block by block (blocks of radiusX + 1 by radiusY + 1), so each pixel meets few others.
+// which are the greatest of their blocks (radiusX + 1 by radiusY + 1), listed block by block.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,21 +20,25 @@ public:
 
     // Order: the greater value; on equal values the greater x + y; on equal sums the greater x. In band order (bands
     // of radiusY + 1 rows, ceil((H - 1) / (radiusY + 1)) of them), blocks left to right. A null or non-gray image, or
-    // a non-empty output, is an internal error.
+    // a non-empty output, is an internal error. The cost per pixel grows with radiusY, and with radiusX as its
+    // logarithm.
     void FindLocalMaxima(const IImage* image, LObj::CArray<CLocalMaximum>& maxima);
 
 private:
-    bool HasLaterTieAround(int mx, int my, int x0, int x1, int y0, int y1) const;
-    void RowWindowMaxima(const uint8_t* row, uint8_t* out);
+    // Row i's maxima over 1, 2, 4 ... columns from each padded column (k < levels), and over the window's width
+    // (k = levels).
+    uint8_t* Level(int i, int k) { return tables.data() + (static_cast<size_t>(i % ring) * (levels + 1) + k) * stride; }
+    void TakeRow(int i, const uint8_t* row);
 
     int radiusX;
     int radiusY;
     int width = 0;
     int height = 0;
-    // Rows of the bands in work, null where not held.
-    std::vector<const uint8_t*> rows;
-    // A row padded with zeros for its window maxima.
-    std::vector<uint8_t> scratch;
+    int levels = 1;
+    int ring = 1;
+    size_t stride = 0;
+    // The levels of the 2 radiusY + 1 rows around the current one, in a ring.
+    std::vector<uint8_t> tables;
 };
 
 } // namespace Image

@@ -1,8 +1,9 @@
 // Block maxima against their definition on random maps (few values, so ties are common), the plateau, equal peaks,
-// the band count, the corner, and the failures.
+// the band count, the corner, and the failures; both vector roads on plateaus and on widths of every remainder.
 #include <gtest/gtest.h>
 #include <random>
 #include "toolset/nonmaximumsuppression.h"
+#include "support/simdroads.h"
 #include "support/testsupport.h"
 
 using namespace TestSupport;
@@ -80,7 +81,7 @@ TEST(NonMaximumSuppression, EqualsTheDefinitionOnRandomMaps)
             found += maxima.size();
             EXPECT_EQ(Find(image.Ptr(), r, r + 2), Reference(map, r, r + 2));
         }
-        // Blocks wider than 16 columns: found without the rows' equality masks.
+        // Blocks wider than 16 columns.
         CPixels map = MakePixels(Image::C_Gray, size.first * 2, size.second);
         for (uint8_t& value : map.Data) {
             value = static_cast<uint8_t>(random() % 3 * 80);
@@ -140,7 +141,8 @@ TEST(NonMaximumSuppression, EqualsTheDefinitionOnPlateaus)
     // Flat rectangles of few values laid over each other, on low noise: most blocks tie with their neighbours,
     // across block, band and image edges.
     std::mt19937 random(11);
-    for (const auto& size : { std::make_pair(97, 71), std::make_pair(16, 40), std::make_pair(23, 18) }) {
+    for (const auto& size : { std::make_pair(97, 71), std::make_pair(16, 40), std::make_pair(23, 18),
+             std::make_pair(301, 23) }) {
         CPixels map = MakePixels(Image::C_Gray, size.first, size.second);
         for (uint8_t& value : map.Data) {
             value = static_cast<uint8_t>(random() % 3);
@@ -158,8 +160,32 @@ TEST(NonMaximumSuppression, EqualsTheDefinitionOnPlateaus)
         const LObj::CPtr<Image::IImage> image = ImageFromPixels(map);
         for (const auto& radii : { std::make_pair(5, 5), std::make_pair(1, 1), std::make_pair(3, 6),
                  std::make_pair(7, 2), std::make_pair(20, 4) }) {
-            EXPECT_EQ(Find(image.Ptr(), radii.first, radii.second), Reference(map, radii.first, radii.second))
-                << size.first << "x" << size.second << " r " << radii.first << "," << radii.second;
+            const auto roads = OnBothRoads([&] { return Find(image.Ptr(), radii.first, radii.second); });
+            const std::vector<CFound> expected = Reference(map, radii.first, radii.second);
+            EXPECT_EQ(roads.first, expected) << size.first << "x" << size.second << " r " << radii.first << ","
+                                             << radii.second << ", SSE2";
+            EXPECT_EQ(roads.second, expected) << size.first << "x" << size.second << " r " << radii.first << ","
+                                              << radii.second << ", AVX2";
         }
+    }
+}
+
+TEST(NonMaximumSuppression, BothRoadsOnEveryWidthRemainder)
+{
+    std::mt19937 random(23);
+    for (int remainder = 1; remainder < 32; ++remainder) {
+        const int width = remainder + 32 * (remainder % 4);
+        const int height = 2 + (remainder * 5) % 40;
+        CPixels map = MakePixels(Image::C_Gray, width, height);
+        for (uint8_t& value : map.Data) {
+            value = static_cast<uint8_t>(random() % 3 * 100);
+        }
+        const LObj::CPtr<Image::IImage> image = ImageFromPixels(map);
+        const int rx = 1 + remainder % 6;
+        const int ry = 1 + remainder % 4;
+        const auto roads = OnBothRoads([&] { return Find(image.Ptr(), rx, ry); });
+        const std::vector<CFound> expected = Reference(map, rx, ry);
+        EXPECT_EQ(roads.first, expected) << width << "x" << height << " r " << rx << "," << ry << ", SSE2";
+        EXPECT_EQ(roads.second, expected) << width << "x" << height << " r " << rx << "," << ry << ", AVX2";
     }
 }
