@@ -115,12 +115,14 @@ void MergeInvertedPlanesToRGB(IImage* rgb, const IImage* plane1, const IImage* p
 LObj::CPtr<IImage> ProcessInvertedPlanes(const IImage* image, const std::function<void(IImage* plane)>& process)
 {
     const LObj::CPtr<IImageServices> services = CreateObject<IImageServices>(L"Image.ImageServices");
-    LObj::CPtr<IImage> copy = services->CreateWritableCopy(image, 4);
     if (image->GetColority() == C_Gray) {
+        LObj::CPtr<IImage> copy = services->CreateWritableCopy(image, 4);
         process(copy.Ptr());
         return copy;
     }
     const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
+    // The merge writes every pixel: the result needs no copy of the source.
+    LObj::CPtr<IImage> result = services->CreateWritableRGBImage(info.Ptr(), 4);
     LObj::CPtr<IImage> planes[3];
     for (LObj::CPtr<IImage>& plane : planes) {
         plane = services->CreateWritableGrayImage(info.Ptr(), 4);
@@ -129,8 +131,8 @@ LObj::CPtr<IImage> ProcessInvertedPlanes(const IImage* image, const std::functio
     for (LObj::CPtr<IImage>& plane : planes) {
         process(plane.Ptr());
     }
-    MergeInvertedPlanesToRGB(copy.Ptr(), planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
-    return copy;
+    MergeInvertedPlanesToRGB(result.Ptr(), planes[0].Ptr(), planes[1].Ptr(), planes[2].Ptr());
+    return result;
 }
 
 } // namespace Image

@@ -10,8 +10,8 @@ namespace Image {
 void SplitRGBToInvertedPlanes(const IImage* rgb, IImage* plane1, IImage* plane2, IImage* plane3);
 void MergeInvertedPlanesToRGB(IImage* rgb, const IImage* plane1, const IImage* plane2, const IImage* plane3);
 
-// A writable copy of a gray image processed in place, or of an RGB image whose three inverted planes are each
-// processed in place and merged back: how the gray-only transformers take colour.
+// A writable copy of a gray image processed in place, or a new RGB image merged from the source's three
+// inverted planes, each processed in place: how the gray-only transformers take colour.
 LObj::CPtr<IImage> ProcessInvertedPlanes(const IImage* image, const std::function<void(IImage* plane)>& process);
 
 // One row each way.
