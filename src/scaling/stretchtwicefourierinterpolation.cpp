@@ -1,6 +1,7 @@
 // Kernels and checks of the 2x enlargement. Columns x - 1 .. x + 2 are clamped into the row; only the first
 // and the last two columns need it, the rest run without tests.
 #include "stretchtwicefourierinterpolation.h"
+#include "scaling/stretchtwicelanes.h"
 #include "toolset/moduleconstants.h"
 
 namespace Image {
@@ -75,7 +76,7 @@ template <int C> void EvenRow(const uint8_t* r, int width, uint8_t* out)
 {
     const int inner = InnerEnd(width);
     EvenPixelClamped<C>(r, 0, width, out);
-    for (int x = 1; x < inner; ++x) {
+    for (int x = StretchTwiceEvenLanes(r, inner, out, C); x < inner; ++x) {
         const uint8_t* p = r + x * C;
         uint8_t* q = out + 2 * x * C;
         for (int ch = 0; ch < C; ++ch) {
@@ -93,7 +94,7 @@ template <int C> void OddRow(const uint8_t* const* rows, int width, uint8_t* out
     const int inner = InnerEnd(width);
     OddPixelClamped<C>(rows, 0, width, out);
     const uint8_t *a = rows[0], *b = rows[1], *c = rows[2], *d = rows[3];
-    for (int x = 1; x < inner; ++x) {
+    for (int x = StretchTwiceOddLanes(rows, inner, out, C); x < inner; ++x) {
         uint8_t* q = out + 2 * x * C;
         for (int ch = 0; ch < C; ++ch) {
             const int k = x * C + ch;

@@ -305,6 +305,27 @@ TEST_F(Scaling, DoublingFollowsTheKernels)
     EXPECT_SAME_PIXELS(ReadPixels(Run(StretchTwice, uniform.Ptr()).Ptr()), MakePixels(Image::C_Gray, 18, 10, 77));
 }
 
+// Rows taken sixteen pixels a step and the rest one by one: every remainder of the steps, on random pixels
+// and on black and white ones (the kernels' sums overshoot both ends).
+TEST_F(Scaling, DoublingAtEveryRowRemainder)
+{
+    std::mt19937 random(5);
+    for (int colority : { Image::C_Gray, Image::C_RGB }) {
+        for (int width = 18; width < 52; ++width) {
+            SCOPED_TRACE(::testing::Message() << "colority " << colority << ", width " << width);
+            const int height = 3 + width % 3;
+            CPixels pixels = ReadPixels(MakeRandomImage(colority, width, height, width).Ptr());
+            if (width % 2 == 0) {
+                for (uint8_t& v : pixels.Data) {
+                    v = random() % 2 == 0 ? 0 : 255;
+                }
+            }
+            const CPixels result = ReadPixels(Run(StretchTwice, ImageFromPixels(pixels).Ptr()).Ptr());
+            EXPECT_SAME_PIXELS(result, Doubled(pixels));
+        }
+    }
+}
+
 TEST_F(Scaling, DoublingSizesResolutionsAndRoads)
 {
     const auto transformer = Create<Image::IImageTransformerResolution>(StretchTwice);
