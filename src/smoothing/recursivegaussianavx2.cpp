@@ -117,11 +117,20 @@ inline void AnticausalStep(const CLanes<W>& k, const uint8_t* x1, const uint8_t*
     W::StoreBytes(out, sum);
 }
 
+// The pair steps meet two rows new to the cache, and the processor's own prefetch starts afresh at every
+// page of them: each step asks for the bytes a kilobyte on in the new rows (a hint, never a fault).
+inline void PrefetchAhead(const uint8_t* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 1024), _MM_HINT_T0);
+}
+
 template <class W>
 inline void CausalPairStep(const CLanes<W>& k, float* carried, const uint8_t* x0, const uint8_t* x1, float* last,
     float* older, uint8_t* out0, uint8_t* out1)
 {
     typename W::V row0[4], row1[4], y0[4], y1[4];
+    PrefetchAhead(x0);
+    PrefetchAhead(x1);
     W::LoadBytes(x0, row0);
     W::LoadBytes(x1, row1);
 #pragma GCC unroll 4
@@ -144,6 +153,8 @@ inline void AnticausalPairStep(const CLanes<W>& k, float* carried, const uint8_t
     float* older, uint8_t* out0, uint8_t* out1)
 {
     typename W::V row1[4], row0[4], sum0[4], sum1[4];
+    PrefetchAhead(x0);
+    PrefetchAhead(out1);
     W::LoadBytes(x1, row1);
     W::LoadBytes(x0, row0);
     W::LoadBytes(out0, sum0);
