@@ -1,5 +1,5 @@
-// The common base of the simple row fetchers: the strip rule, the strip loops with the kernel as a callable
-// (a row kernel, or a byte kernel over runs of rows), and the region-or-whole-image helper.
+// The common base of the simple row fetchers: the strip rule, one strip loop with the row kernel as a
+// callable, and the region-or-whole-image helper.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -74,49 +74,6 @@ protected:
                 kernel(reader->GetLine(from), out, y);
                 reader->ReleaseLine(from);
                 writer->ReleaseLine(y);
-            }
-        }
-    }
-
-    // FetchStrip for a gray or RGB kernel of bytes alone, kernel(source bytes, result bytes, count), each result
-    // byte made from the source byte at its place. Rows are taken a batch at a time, and rows that follow one
-    // another without a gap on both sides go to the kernel as one run: a call and a row access between every
-    // two rows would break the kernel's stream of loads and stores.
-    template <class TWriter, class TKernel>
-    void FetchStripRuns(int row, TWriter* writer, const char* file, int rowLine, TKernel kernel) const
-    {
-        static_assert(!std::is_same<TWriter, IRLEImageWriter>::value, "bitonal lines are no runs of bytes");
-        using Traits = TPixelTraitsOf<TWriter>;
-        using Color = typename Traits::Color;
-        if (row < 0 || row >= resultHeight) {
-            LObj::GenerateInternalError(file, rowLine);
-            return;
-        }
-        CheckedPointer(writer);
-        CHeldReader<typename Traits::Reader> reader(*this);
-        const size_t rowBytes = sizeof(Color) * static_cast<size_t>(width);
-        // Few enough that the rows held stay in the image core's small take windows.
-        const int batchRows = 16;
-        const uint8_t* from[batchRows];
-        uint8_t* to[batchRows];
-        const int end = StripEnd(row);
-        for (int first = StripBegin(row); first < end; first += batchRows) {
-            const int count = std::min(batchRows, end - first);
-            for (int i = 0; i < count; ++i) {
-                from[i] = reinterpret_cast<const uint8_t*>(reader->GetLine(first + i));
-                to[i] = reinterpret_cast<uint8_t*>(writer->GetLineBuffer(first + i));
-            }
-            for (int i = 0; i < count;) {
-                int next = i + 1;
-                while (next < count && from[next] == from[next - 1] + rowBytes && to[next] == to[next - 1] + rowBytes) {
-                    ++next;
-                }
-                kernel(from[i], to[i], static_cast<int>(static_cast<size_t>(next - i) * rowBytes));
-                i = next;
-            }
-            for (int i = 0; i < count; ++i) {
-                reader->ReleaseLine(first + i);
-                writer->ReleaseLine(first + i);
             }
         }
     }

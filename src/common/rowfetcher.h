@@ -1,22 +1,12 @@
 // The fetcher of a row kernel: every result row made from the source row of the same place alone, in
 // strips of the colority's usual height. It is the whole fetcher of a transformer of the simple kind.
 #pragma once
-#include <type_traits>
-#include <utility>
 #include "toolset/simpletransformationbase.h"
 
 namespace Image {
 
-// A kernel of bytes alone offers kernel.Bytes(source bytes, result bytes, count): its rows are then done in
-// runs (CSimpleTransformationBase::FetchStripRuns).
-template <class TKernel, class = void> struct CTakesByteRuns : std::false_type {};
-template <class TKernel>
-struct CTakesByteRuns<TKernel, std::void_t<decltype(std::declval<const TKernel&>().Bytes(nullptr, nullptr, 0))>>
-    : std::true_type {};
-
 // TKernel: kernel(source row, result row, width) for rows of TColor (a bitonal kernel returns the end of
-// its line), or Bytes for gray and RGB; TKernel::File and TKernel::RowLine: the internal error of a row
-// outside the image.
+// its line); TKernel::File and TKernel::RowLine: the internal error of a row outside the image.
 template <class TColor, class TKernel>
 class CRowFetcher : public CPixelTraits<TColor>::Fetcher, public CSimpleTransformationBase {
 public:
@@ -27,13 +17,8 @@ public:
 
     void Fetch(int row, typename CPixelTraits<TColor>::Writer* writer) override
     {
-        if constexpr (CTakesByteRuns<TKernel>::value) {
-            FetchStripRuns(row, writer, TKernel::File, TKernel::RowLine,
-                [this](const uint8_t* source, uint8_t* out, int count) { kernel.Bytes(source, out, count); });
-        } else {
-            FetchStrip(row, writer, TKernel::File, TKernel::RowLine,
-                [this](const TColor* source, TColor* out, int) { return kernel(source, out, width); });
-        }
+        FetchStrip(row, writer, TKernel::File, TKernel::RowLine,
+            [this](const TColor* source, TColor* out, int) { return kernel(source, out, width); });
     }
 
 private:

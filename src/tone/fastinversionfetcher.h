@@ -1,5 +1,4 @@
-// The whole-image inversion fetcher of gray and RGB images: every row inverted as one run of bytes, and
-// rows lying one after another on both sides as one run together.
+// The whole-image inversion fetcher of gray and RGB images: every row inverted as one run of bytes.
 #pragma once
 #include "common/rowfetcher.h"
 #include "toolset/invertrow.h"
@@ -9,7 +8,11 @@ namespace Image {
 struct CInversionRow {
     static constexpr const char* File = "fastinversionfetcher";
     static constexpr int RowLine = 46;
-    void Bytes(const uint8_t* source, uint8_t* out, int count) const { InvertBytes(source, out, count); }
+    template <class TColor> void operator()(const TColor* source, TColor* out, int width) const
+    {
+        InvertBytes(reinterpret_cast<const uint8_t*>(source), reinterpret_cast<uint8_t*>(out),
+            static_cast<int>(sizeof(TColor)) * width);
+    }
 };
 
 template <class TColor> using CFastInversionFetcher = CRowFetcher<TColor, CInversionRow>;

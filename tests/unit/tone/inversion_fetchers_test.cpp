@@ -153,11 +153,11 @@ TEST(InversionFetchers, AgreeWithPixelsWhateverRowComesFirst)
     EXPECT_SAME_PIXELS(ReadPixelsBackwards(LazyImageOf(fast).Ptr()), InvertedInside(ReadPixels(gray.Ptr()), nullptr));
 }
 
-// Rows that follow one another on both sides are inverted as one run, and no others: a run across a gap or
-// a row laid out above its predecessor would take the wrong bytes (or bytes beyond the buffer).
-TEST(InversionFetchers, FastFetcherJoinsOnlyRowsThatFollowEachOther)
+// Each row is inverted from its own place: a run taken across a gap or a row laid out above its predecessor
+// would take the wrong bytes (or bytes beyond the buffer).
+TEST(InversionFetchers, FastFetcherReadsEachRowWhereItLies)
 {
-    // Width 40: the result's rows lie one after another; 41: its rows are 44 bytes apart, so nothing joins.
+    // Width 40: the result's rows lie one after another; 41: 44 bytes apart.
     for (const int width : { 40, 41 }) {
         std::vector<size_t> offsets(40);
         size_t place = 0;
