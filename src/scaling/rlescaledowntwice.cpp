@@ -1,8 +1,8 @@
-// The bitonal halving fetcher. Each source line gives two interval lists on the result columns, one for
-// its even pixels (2X inside [s, e): X in [ceil(s/2), ceil(e/2))) and one for its odd pixels (2X + 1 inside
-// [s, e): X in [floor(s/2), floor(e/2))); a result pixel's count is how many of the four lists hold it.
+// The bitonal halving fetcher. The two source lines become their union U and intersection I (each column
+// counts 0, 1 or 2), and a block's count is reached from them: at least 1 where U touches the block, 4 where I
+// covers it, 2 where I touches it or U covers it, 3 where I touches it and U covers it. "Touches" halves a run
+// outwards ([s, e) -> [floor(s/2), ceil(e/2))), "covers" inwards ([ceil(s/2), floor(e/2))).
 #include "rlescaledowntwice.h"
-#include <climits>
 #include "rle/rleline.h"
 #include "toolset/bitonallinescratch.h"
 
@@ -10,70 +10,56 @@ namespace Image {
 
 namespace {
 
-// One of the four interval lists, walked boundary by boundary.
-struct CHalfRuns {
-    const int16_t* run;
-    int odd;          // 1 for the odd pixels: floor halves; 0 for the even ones: ceiling halves
-    bool inside = false;
-
-    int Next() const
-    {
-        if (run[0] == RLE_END) {
-            return INT_MAX;
-        }
-        return (run[inside ? 1 : 0] + 1 - odd) >> 1;
-    }
-    // Crosses the boundary at the current position; returns the change of the count.
-    int Step()
-    {
-        if (inside) {
-            inside = false;
-            run += 2;
-            return -1;
-        }
-        inside = true;
-        return 1;
-    }
-};
-
-} // namespace
-
-int16_t* RLEHalveLines(const int16_t* a, const int16_t* b, int minBlackCount, int16_t* out)
+// The blocks each run touches; out may be line itself, since a result run never ends behind the source run it
+// comes from.
+int16_t* HalveOutwards(const int16_t* line, int16_t* out)
 {
-    CHalfRuns lists[4] = {{a, 0}, {a, 1}, {b, 0}, {b, 1}};
-    int count = 0;
-    int16_t* last = nullptr; // the run written last, extended when the next one touches it
-    for (;;) {
-        int p = INT_MAX;
-        for (const CHalfRuns& list : lists) {
-            p = std::min(p, list.Next());
-        }
-        if (p == INT_MAX) {
-            break;
-        }
-        // Every boundary at p at once: an empty interval, or one that ends where the next starts, nets out.
-        for (CHalfRuns& list : lists) {
-            while (list.Next() == p) {
-                count += list.Step();
-            }
-        }
-        if (count < minBlackCount) {
-            continue;
-        }
-        int q = INT_MAX;
-        for (const CHalfRuns& list : lists) {
-            q = std::min(q, list.Next());
-        }
-        if (last != nullptr && last[1] == p) {
-            last[1] = static_cast<int16_t>(q);
-        } else {
-            last = out;
-            out[0] = static_cast<int16_t>(p);
-            out[1] = static_cast<int16_t>(q);
-            out += 2;
+    int16_t* const first = out;
+    for (const int16_t* run = line; run[0] != RLE_END; run += 2) {
+        out = RLEPutJoinedRun(first, out, run[0] >> 1, (run[1] + 1) >> 1);
+    }
+    return RLEWriteTerminator(out);
+}
+
+// The blocks each run covers, out as above; a run inside one block covers none.
+int16_t* HalveInwards(const int16_t* line, int16_t* out)
+{
+    int16_t* const first = out;
+    for (const int16_t* run = line; run[0] != RLE_END; run += 2) {
+        const int s = (run[0] + 1) >> 1;
+        const int e = run[1] >> 1;
+        if (s < e) {
+            out = RLEPutJoinedRun(first, out, s, e);
         }
     }
     return RLEWriteTerminator(out);
+}
+
+} // namespace
+
+int16_t* RLEHalveLines(const int16_t* a, const int16_t* b, int minBlackCount, int16_t* out, int16_t* scratch)
+{
+    // The usual blank pair of rows; with the missing row under an odd height nothing reaches 3.
+    if (b[0] == RLE_END && (a[0] == RLE_END || minBlackCount > 2)) {
+        return RLEWriteTerminator(out);
+    }
+    switch (minBlackCount) {
+    case 1:
+        RLELineUnion(a, b, scratch);
+        return HalveOutwards(scratch, out);
+    case 4:
+        RLELineIntersection(a, b, scratch);
+        return HalveInwards(scratch, out);
+    default: {
+        // U goes behind I's full length, so halving I in place cannot reach it.
+        int16_t* touched = scratch;
+        int16_t* covered = RLELineIntersection(a, b, touched);
+        HalveOutwards(touched, touched);
+        RLELineUnion(a, b, covered);
+        HalveInwards(covered, covered);
+        return minBlackCount == 2 ? RLELineUnion(touched, covered, out) : RLELineIntersection(touched, covered, out);
+    }
+    }
 }
 
 CRleScaleDownTwice::CRleScaleDownTwice(const IImage* image, int width, int height, int count)
@@ -115,7 +101,9 @@ void CRleScaleDownTwice::Fetch(int row, IRLEImageWriter* writer)
     const int rowsPerStrip = std::max(1, 262144 / (4 * ((resultWidth + 3) / 2)));
     const int first = row / rowsPerStrip * rowsPerStrip;
     const int end = std::min(resultHeight, first + rowsPerStrip);
-    const CBitonalLineScratch scratch(2 * static_cast<size_t>(MaxRLELineWords(resultWidth)));
+    // The result line, then room for two source lines.
+    const size_t resultValues = 2 * static_cast<size_t>(MaxRLELineWords(resultWidth));
+    const CBitonalLineScratch scratch(resultValues + 4 * static_cast<size_t>(MaxRLELineWords(sourceWidth)));
     int16_t* out = scratch.Data();
     for (int r = first; r < end; ++r) {
         if (minBlackCount < 1 || minBlackCount > 4) {
@@ -126,7 +114,7 @@ void CRleScaleDownTwice::Fetch(int row, IRLEImageWriter* writer)
         const bool second = y + 1 < sourceHeight;
         const int16_t* a = reader->GetLine(y);
         const int16_t* b = second ? reader->GetLine(y + 1) : RLE_EMPTY_LINE;
-        writer->PutLine(r, out, static_cast<int>(RLEHalveLines(a, b, minBlackCount, out) - out));
+        writer->PutLine(r, out, static_cast<int>(RLEHalveLines(a, b, minBlackCount, out, out + resultValues) - out));
         reader->ReleaseLine(y);
         if (second) {
             reader->ReleaseLine(y + 1);

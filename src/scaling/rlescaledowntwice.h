@@ -6,8 +6,9 @@
 namespace Image {
 
 // Result line of the rows a and b (b may be the empty line) for a count of 1..4; returns the position
-// behind its terminator. The result is a valid line of width (source width + 1) / 2.
-int16_t* RLEHalveLines(const int16_t* a, const int16_t* b, int minBlackCount, int16_t* out);
+// behind its terminator. The result is a valid line of width (source width + 1) / 2. scratch holds two
+// lines of the source width (4 * MaxRLELineWords(source width) values) and may not overlap out.
+int16_t* RLEHalveLines(const int16_t* a, const int16_t* b, int minBlackCount, int16_t* out, int16_t* scratch);
 
 class CRleScaleDownTwice : public IRLEImageFetcher {
 public:
