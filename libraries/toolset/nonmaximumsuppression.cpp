@@ -81,6 +81,11 @@ void CNonMaximumSuppression::FindLocalMaxima(const IImage* image, LObj::CArray<C
         LObj::GenerateInternalError("nonmaximumsuppression", 56);
         return;
     }
+    // A negative radius would make blocks of no rows or columns.
+    if (radiusX < 0 || radiusY < 0) {
+        LObj::GenerateInternalError("nonmaximumsuppression", 60);
+        return;
+    }
     const LObj::CPtr<IImageInfo> info = image->GetImageInfo();
     width = info->GetWidth();
     height = info->GetHeight();

@@ -20,8 +20,8 @@ public:
 
     // Order: the greater value; on equal values the greater x + y; on equal sums the greater x. In band order (bands
     // of radiusY + 1 rows, ceil((H - 1) / (radiusY + 1)) of them), blocks left to right. A null or non-gray image, or
-    // a non-empty output, is an internal error. The cost per pixel grows with radiusY, and with radiusX as its
-    // logarithm.
+    // a non-empty output, is an internal error; so is a negative radius. The cost per pixel grows with radiusY, and
+    // with radiusX as its logarithm.
     void FindLocalMaxima(const IImage* image, LObj::CArray<CLocalMaximum>& maxima);
 
 private:

@@ -134,6 +134,12 @@ TEST(NonMaximumSuppression, PlateauPeaksBandsCornerAndFailures)
         "nonmaximumsuppression", 52);
     maxima.Add(Image::CLocalMaximum{ 0, 0, 1 });
     EXPECT_INTERNAL_ERROR(suppression.FindLocalMaxima(ImageFromPixels(map).Ptr(), maxima), "nonmaximumsuppression", 56);
+    maxima.SetSize(0);
+    for (const auto& [rx, ry] : { std::pair{ -1, 5 }, std::pair{ 5, -1 }, std::pair{ -3, -3 } }) {
+        Image::CNonMaximumSuppression negative(rx, ry);
+        EXPECT_INTERNAL_ERROR(negative.FindLocalMaxima(ImageFromPixels(map).Ptr(), maxima), "nonmaximumsuppression", 60);
+        EXPECT_EQ(maxima.Size(), 0);
+    }
 }
 
 TEST(NonMaximumSuppression, EqualsTheDefinitionOnPlateaus)
