@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <crt/crt.h>
 
 namespace Image {
@@ -18,9 +19,15 @@ std::atomic<bool> offsetsBuilt{ false };
 // One run of the family on this thread: where the next line's start is read from the 0..31 table.
 thread_local int sequenceCursor = 0;
 
-uint8_t* NewTable(size_t size)
+// Into its slot, dropping what a build that ran out of memory left there; out of memory throws as the framework's
+// allocations do, before any table is marked built.
+void NewTable(uint8_t*& slot, size_t size)
 {
-    return static_cast<uint8_t*>(std::malloc(size));
+    std::free(slot);
+    slot = static_cast<uint8_t*>(std::malloc(size));
+    if (slot == nullptr) {
+        throw std::bad_alloc();
+    }
 }
 
 } // namespace
@@ -64,28 +71,28 @@ void CDenoiseLookupTables::Build()
     if (lookupBuilt.load(std::memory_order_relaxed)) {
         return;
     }
-    squareRoot = NewTable(10000);
+    NewTable(squareRoot, 10000);
     for (int i = 0, root = 0; i < 10000; ++i) {
         while ((root + 1) * (root + 1) <= i) {
             ++root;
         }
         squareRoot[i] = static_cast<uint8_t>(root);
     }
-    direction = NewTable(512 * 512);
+    NewTable(direction, 512 * 512);
     for (int gy = -255; gy <= 256; ++gy) {
         for (int gx = -255; gx <= 256; ++gx) {
             direction[(gx + 255) + 512 * (gy + 255)] = static_cast<uint8_t>(DenoiseDirectionCode(gx, gy));
         }
     }
-    distance127 = NewTable(256);
+    NewTable(distance127, 256);
     for (int i = 0; i < 256; ++i) {
         distance127[i] = static_cast<uint8_t>(std::abs(i - 127));
     }
-    divideBy3 = NewTable(768);
+    NewTable(divideBy3, 768);
     for (int i = 0; i < 768; ++i) {
         divideBy3[i] = static_cast<uint8_t>(i / 3);
     }
-    shiftedClamp = NewTable(512);
+    NewTable(shiftedClamp, 512);
     for (int i = 0; i < 512; ++i) {
         shiftedClamp[i] = static_cast<uint8_t>(i < 128 ? 0 : (i > 383 ? 255 : i - 128));
     }
@@ -101,8 +108,8 @@ void CDenoiseLookupTables::BuildOffsets()
     if (offsetsBuilt.load(std::memory_order_relaxed)) {
         return;
     }
-    offsets16 = NewTable(OffsetTableSize + OffsetRunSlack);
-    offsets32 = NewTable(OffsetTableSize + OffsetRunSlack);
+    NewTable(offsets16, OffsetTableSize + OffsetRunSlack);
+    NewTable(offsets32, OffsetTableSize + OffsetRunSlack);
     // The generator's state is this thread's own, so the draws are the sequence after seed 1 whatever
     // other threads draw meanwhile.
     crt_srand(1);
