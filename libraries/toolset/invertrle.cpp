@@ -1,5 +1,6 @@
 // The bitonal inversion fetcher.
 #include "toolset/invertrle.h"
+#include <algorithm>
 #include <utility>
 
 namespace Image {
@@ -37,10 +38,40 @@ CInvertRLE::CInvertRLE(const IImage* source, const IRegion* region) : CSimpleTra
     }
 }
 
+namespace {
+
+// Whether a region's line keeps the line format within [0, width]: runs in order, apart, inside.
+bool IsLineWithin(const int16_t* line, int width)
+{
+    int previous = -1;
+    for (; line[0] != RLE_END; line += 2) {
+        if (line[0] <= previous || line[1] <= line[0] || line[1] > width) {
+            return false;
+        }
+        previous = line[1];
+    }
+    return line[1] == -1;
+}
+
+} // namespace
+
 void CInvertRLE::Fetch(int row, IRLEImageWriter* writer)
 {
-    FetchStrip(row, writer, "invertrle", 35, [this](const int16_t* line, int16_t* out, int y) {
-        return MergeRLEBoundaries(line, region->GetLine(y), out);
+    FetchStripInPlace(row, writer, "invertrle", 35, [this](const int16_t* line, int16_t* place, int y) {
+        const int16_t* runs = region->GetLine(y);
+        if (IsLineWithin(runs, width)) { // the symmetric difference of two such lines fits the widest line
+            return MergeRLEBoundaries(line, runs, place);
+        }
+        // A region breaking the line format: merged aside, where both lines' values fit, and handed over when it
+        // fits the place, for the writer to refuse (an empty hand-over is refused as well).
+        const size_t widest = 2 * static_cast<size_t>(MaxRLELineWords(width));
+        const CBitonalLineScratch aside(widest + 2 * static_cast<size_t>(RLELineWordCount(runs)));
+        const size_t values = static_cast<size_t>(MergeRLEBoundaries(line, runs, aside.Data()) - aside.Data());
+        if (values > widest) {
+            return place;
+        }
+        std::copy(aside.Data(), aside.Data() + values, place);
+        return place + values;
     });
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <type_traits>
 #include "bitonallinescratch.h"
 #include "objectmodel.h"
@@ -76,25 +75,30 @@ protected:
                 writer->ReleaseLine(y);
             }
         }
+        reader.Finish();
     }
 
-    // Every bitonal row y of the strip holding row is the source's row sourceRow(y) unchanged, copied once.
+    // As FetchStrip for a bitonal kernel whose lines never pass the result's widest line: kernel(source line,
+    // place, y) writes row y where the writer reserves it, so that the line is checked and kept without a copy.
+    template <class TKernel>
+    void FetchStripInPlace(int row, IRLEImageWriter* writer, const char* file, int rowLine, TKernel kernel) const
+    {
+        BitonalStrip(row, writer, file, rowLine, [writer, &kernel](IRLEImageReader* reader, int y) {
+            const int16_t* line = reader->GetLine(y);
+            int16_t* place = writer->ReserveLine(y);
+            writer->PutReservedLine(y, kernel(line, place, y));
+            reader->ReleaseLine(y);
+        });
+    }
+
+    // Every bitonal row y of the strip holding row is the source's row sourceRow(y) unchanged, copied once (the
+    // writer takes it through the reader).
     template <class TSourceRow>
     void CopyStrip(int row, IRLEImageWriter* writer, const char* file, int rowLine, TSourceRow sourceRow) const
     {
-        if (row < 0 || row >= resultHeight) {
-            LObj::GenerateInternalError(file, rowLine);
-            return;
-        }
-        CheckedPointer(writer);
-        CHeldReader<IRLEImageReader> reader(*this);
-        const int end = StripEnd(row);
-        for (int y = StripBegin(row); y < end; ++y) {
-            const int from = sourceRow(y);
-            const int16_t* line = reader->GetLine(from);
-            writer->PutLine(y, line, 2 * RLELineWordCount(line));
-            reader->ReleaseLine(from);
-        }
+        BitonalStrip(row, writer, file, rowLine, [writer, &sourceRow](IRLEImageReader* reader, int y) {
+            writer->CopyLine(y, reader, sourceRow(y));
+        });
     }
 
     // Room for the widest source or result line.
@@ -107,6 +111,10 @@ protected:
     LObj::CPtr<IImageInfo> imageInfo;
 
 private:
+    // writeRow(source reader, y) for every row y of the strip holding row, after the row and writer checks.
+    template <class TWriteRow>
+    void BitonalStrip(int row, IRLEImageWriter* writer, const char* file, int rowLine, TWriteRow writeRow) const;
+
     // A source reader kept over fetches: a fetcher writing one row per fetch would otherwise make and drop one
     // per row. Fetches of one image are serial; a fetcher serving several images at once makes its own.
     template <class TReader> class CHeldReader {
@@ -120,7 +128,6 @@ private:
                         GetImageReader(base.source.Ptr(), base.bitonalReader);
                     }
                     reader = base.bitonalReader.Ptr();
-                    exceptions = std::uncaught_exceptions();
                     return;
                 }
             }
@@ -130,7 +137,7 @@ private:
         ~CHeldReader()
         {
             if (held) {
-                if (std::uncaught_exceptions() > exceptions) { // a row may be left taken: start afresh
+                if (!finished) { // left by an exception: a row may be left taken, so start afresh
                     base.bitonalReader.Release();
                 }
                 base.bitonalReaderBusy.store(false, std::memory_order_release);
@@ -139,13 +146,16 @@ private:
         CHeldReader(const CHeldReader&) = delete;
         CHeldReader& operator=(const CHeldReader&) = delete;
         TReader* operator->() const { return reader; }
+        TReader* Get() const { return reader; }
+        // The strip is done and every row given back (cheaper per fetch than counting uncaught exceptions).
+        void Finish() { finished = true; }
 
     private:
         const CSimpleTransformationBase& base;
         LObj::CPtr<TReader> own;
         TReader* reader = nullptr;
         bool held = false;
-        int exceptions = 0;
+        bool finished = false;
     };
 
     int resultHeight = 0;
@@ -153,6 +163,23 @@ private:
     mutable LObj::CPtr<IRLEImageReader> bitonalReader;
     mutable std::atomic<bool> bitonalReaderBusy{false};
 };
+
+template <class TWriteRow>
+void CSimpleTransformationBase::BitonalStrip(int row, IRLEImageWriter* writer, const char* file, int rowLine,
+    TWriteRow writeRow) const
+{
+    if (row < 0 || row >= resultHeight) {
+        LObj::GenerateInternalError(file, rowLine);
+        return;
+    }
+    CheckedPointer(writer);
+    CHeldReader<IRLEImageReader> reader(*this);
+    const int end = StripEnd(row);
+    for (int y = StripBegin(row); y < end; ++y) {
+        writeRow(reader.Get(), y);
+    }
+    reader.Finish();
+}
 
 LObj::CPtr<IRegion> GetRegionOrWholeImage(const IRegion* region, const LObj::CRect& rect);
 void GetRegionOrWholeImage(LObj::CPtr<IRegion>& result, IRegion* region, const LObj::CRect* rect);

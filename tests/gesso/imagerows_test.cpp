@@ -1,5 +1,6 @@
 // Readers and writers of writable and filled images: shared storage, alignment, take counting, line checks.
 #include <cstring>
+#include <functional>
 #include <crt/crt.h>
 #include <gesso/gesso.h>
 #include <gesso/test_hooks.h>
@@ -11,6 +12,44 @@ using namespace TestSupport;
 namespace {
 
 template <class T> T* As(const LObj::CPtr<LObj::IObject>& object) { return dynamic_cast<T*>(object.Ptr()); }
+
+// A lazy bitonal image whose fetches run a test's function.
+class CFunctionFetcher final : public Image::IRLEImageFetcher {
+public:
+    explicit CFunctionFetcher(std::function<void(int, Image::IRLEImageWriter*)> fetch) : fetch(std::move(fetch)) {}
+    void Fetch(int row, Image::IRLEImageWriter* writer) override { fetch(row, writer); }
+
+private:
+    std::function<void(int, Image::IRLEImageWriter*)> fetch;
+};
+
+LObj::CPtr<Image::IImage> LazyBWImage(int width, int height, std::function<void(int, Image::IRLEImageWriter*)> fetch)
+{
+    const LObj::CPtr<Image::IImageInfo> info = Services()->CreateImageInfo(width, height, 300, 300, nullptr, nullptr);
+    const LObj::CPtr<Image::IRLEImageFetcher> fetcher(new CFunctionFetcher(std::move(fetch)));
+    return Services()->CreateBWImage(info.Ptr(), fetcher.Ptr());
+}
+
+std::string RowText(const Image::IImage* image, int y)
+{
+    const LObj::CPtr<LObj::IObject> r = image->GetReader();
+    Image::IRLEImageReader* reader = As<Image::IRLEImageReader>(r);
+    const std::string text = LineText(reader->GetLine(y));
+    reader->ReleaseLine(y);
+    return text;
+}
+
+// A reader of one image's rows that gives the test's words for every row, whatever they hold.
+class CWordsReader final : public Image::IRLEImageReader {
+public:
+    explicit CWordsReader(std::vector<int16_t> words) : words(std::move(words)) {}
+    const int16_t* GetLine(int) override { ++taken; return words.data(); }
+    void ReleaseLine(int) override { --taken; }
+    int taken = 0;
+
+private:
+    std::vector<int16_t> words;
+};
 
 TEST(ImageRows, WriterBufferIsTheRowStorageThatReadersSee)
 {
@@ -272,11 +311,16 @@ TEST(ImageRows, LongBitonalLinesAreCheckedAtEveryPosition)
             writer->SetLineEnd(0, line + endAt);
         }
         const int expected = ExpectedReleaseError(buffer, endAt, width);
-        if (endAt >= 0) { // the same line handed over whole is refused exactly when its release would be
+        if (endAt >= 0) { // the same line handed over whole, or written where reserved, is refused exactly when its
+                          // release would be
             LObj::CPtr<LObj::IObject> other = image->GetWriter();
             Image::IRLEImageWriter* putter = As<Image::IRLEImageWriter>(other);
             const bool refused = RaisesInternalError([&] { putter->PutLine(0, buffer.data(), endAt); }, "gesso", 212);
             failures += refused == (expected != 0) ? 0 : 1;
+            int16_t* place = putter->ReserveLine(0);
+            std::copy(buffer.begin(), buffer.end(), place);
+            const bool refusedInPlace = RaisesInternalError([&] { putter->PutReservedLine(0, place + endAt); }, "gesso", 212);
+            failures += refusedInPlace == (expected != 0) ? 0 : 1;
         }
         if (expected != 0) {
             failures += RaisesInternalError([&] { writer->ReleaseLine(0); }, "gesso", expected) ? 0 : 1;
@@ -323,18 +367,55 @@ TEST(ImageRows, BitonalLinesHandedOverWholeAreCheckedAndStored)
         {"negative", {-1, 2, E, -1}, -1, 212},
         {"bad terminator", {1, 2, E, 0}, -1, 212},
     };
+    const std::string before = "[0,1) [2,3) [4,5) [6,7) [8,9)";
     for (const CCase& c : cases) {
-        LObj::CPtr<Image::IImage> image = MakeBWImage({"#.#.#.#.#"});
-        LObj::CPtr<LObj::IObject> w = image->GetWriter();
-        Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
         const int length = c.length >= 0 ? c.length : static_cast<int>(c.words.size());
-        const std::string expected = c.line == 0 ? LineText(c.words.data()) : "[0,1) [2,3) [4,5) [6,7) [8,9)";
+        const std::string expected = c.line == 0 ? LineText(c.words.data()) : before;
+        // Written where reserved: the place holds the widest line, so a longer line ends past it.
+        auto writeInPlace = [&](Image::IRLEImageWriter* writer, int y) {
+            int16_t* place = writer->ReserveLine(y);
+            std::copy(c.words.begin(), c.words.begin() + std::min<size_t>(c.words.size(), widest.size()), place);
+            writer->PutReservedLine(y, place + length);
+        };
+        LObj::CPtr<Image::IImage> image = MakeBWImage({"#.#.#.#.#"});
+        LObj::CPtr<Image::IImage> reserved = MakeBWImage({"#.#.#.#.#"});
+        LObj::CPtr<LObj::IObject> w = image->GetWriter(), rw = reserved->GetWriter();
+        Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+        // A lazy image's second row goes into the store's own lines (the first makes room there).
+        bool fetchedAgain = false;
+        const LObj::CPtr<Image::IImage> lazy = LazyBWImage(width, 2, [&](int, Image::IRLEImageWriter* fetchWriter) {
+            fetchWriter->PutLine(0, widest.data(), 12);
+            if (fetchedAgain) {
+                fetchWriter->PutLine(1, widest.data(), 12);
+                return;
+            }
+            fetchedAgain = true;
+            writeInPlace(fetchWriter, 1);
+        });
         if (c.line == 0) {
             EXPECT_NO_REPORT(writer->PutLine(0, c.words.data(), length)) << c.name;
+            EXPECT_NO_REPORT(writeInPlace(As<Image::IRLEImageWriter>(rw), 0)) << c.name;
+            EXPECT_EQ(RowText(lazy.Ptr(), 1), expected) << c.name;
         } else {
             EXPECT_INTERNAL_ERROR(writer->PutLine(0, c.words.data(), length), "gesso", c.line) << c.name;
+            EXPECT_INTERNAL_ERROR(writeInPlace(As<Image::IRLEImageWriter>(rw), 0), "gesso", c.line) << c.name;
+            EXPECT_INTERNAL_ERROR(RowText(lazy.Ptr(), 1), "gesso", c.line) << c.name;
+            EXPECT_EQ(RowText(lazy.Ptr(), 1), LineText(widest.data())) << c.name; // refetched: nothing was kept
         }
-        EXPECT_EQ(LineText(As<Image::IRLEImageReader>(image->GetReader())->GetLine(0)), expected) << c.name;
+        EXPECT_EQ(RowText(image.Ptr(), 0), expected) << c.name;
+        EXPECT_EQ(RowText(reserved.Ptr(), 0), expected) << c.name;
+
+        // Taken from another reader: the line up to its terminator, checked the same way.
+        if (c.length < 0) {
+            LObj::CPtr<Image::IImage> copied = MakeBWImage({"#.#.#.#.#"});
+            LObj::CPtr<LObj::IObject> cw = copied->GetWriter();
+            CWordsReader reader(c.words);
+            const bool bad = c.line != 0 && std::string(c.name) != "length past terminator";
+            EXPECT_EQ(RaisesInternalError([&] { As<Image::IRLEImageWriter>(cw)->CopyLine(0, &reader, 5); }, "gesso", 212), bad)
+                << c.name;
+            EXPECT_EQ(reader.taken, 0) << c.name;
+            EXPECT_EQ(RowText(copied.Ptr(), 0), bad ? before : LineText(c.words.data())) << c.name;
+        }
     }
 
     LObj::CPtr<Image::IImage> image = Services()->CreateWritableBWImage(width, 2, 300);
@@ -350,6 +431,130 @@ TEST(ImageRows, BitonalLinesHandedOverWholeAreCheckedAndStored)
     EXPECT_NO_REPORT(writer->PutLine(1, line, 4));
     EXPECT_NO_REPORT(writer->PutLine(1, widest.data(), 12)); // a row may be put again
     EXPECT_EQ(LineText(As<Image::IRLEImageReader>(image->GetReader())->GetLine(1)), LineText(widest.data()));
+
+    // Reservations: one at a time, for the row they were made for, and never over a taken row.
+    EXPECT_INTERNAL_ERROR(writer->ReserveLine(2), "gesso", 205);
+    EXPECT_INTERNAL_ERROR(writer->PutReservedLine(0, nullptr), "gesso", 213);
+    writer->GetLineBuffer(0);
+    EXPECT_INTERNAL_ERROR(writer->ReserveLine(0), "gesso", 211);
+    writer->ReleaseLine(0);
+    int16_t* place = writer->ReserveLine(0);
+    EXPECT_INTERNAL_ERROR(writer->PutReservedLine(1, place), "gesso", 213);
+    place = writer->ReserveLine(0);
+    place[0] = E, place[1] = -1;
+    writer->ReserveLine(1); // gives row 0's back unstored
+    EXPECT_INTERNAL_ERROR(writer->PutReservedLine(0, place + 2), "gesso", 213);
+    for (const int bytes : {-4, 0, 6, 26}) { // before the place, at its start, within a run, past its end
+        place = writer->ReserveLine(1);
+        place[0] = E, place[1] = -1;
+        const uintptr_t end = reinterpret_cast<uintptr_t>(place) + static_cast<uintptr_t>(bytes);
+        EXPECT_INTERNAL_ERROR(writer->PutReservedLine(1, reinterpret_cast<const int16_t*>(end)), "gesso", 212) << bytes;
+    }
+    EXPECT_EQ(RowText(image.Ptr(), 1), LineText(widest.data()));
+    EXPECT_INTERNAL_ERROR(writer->CopyLine(0, nullptr, 0), "gesso", 214);
+    EXPECT_INTERNAL_ERROR(writer->CopyLine(2, nullptr, 0), "gesso", 205);
+}
+
+// Lines taken from the image core's own images are copied unchecked, save against a narrower width.
+TEST(ImageRows, BitonalLinesCopiedFromAnotherImageKeepTheirRunsInsideTheWidth)
+{
+    const LObj::CPtr<Image::IImage> wide = MakeBWImage({"..##....###.", "..##..###...", "............"});
+    const LObj::CPtr<Image::IImage> filled = Services()->CreateFilledBWImage(12, 2, 300, Image::BWC_Black);
+    LObj::CPtr<Image::IImage> narrow = MakeBWImage({"#.#.#.#.#"});
+    LObj::CPtr<LObj::IObject> w = narrow->GetWriter(), r = wide->GetReader(), f = filled->GetReader();
+    Image::IRLEImageWriter* writer = As<Image::IRLEImageWriter>(w);
+    Image::IRLEImageReader* reader = As<Image::IRLEImageReader>(r);
+    EXPECT_INTERNAL_ERROR(writer->CopyLine(0, reader, 0), "gesso", 212); // [8,11) passes width 9
+    EXPECT_INTERNAL_ERROR(writer->CopyLine(0, As<Image::IRLEImageReader>(f), 1), "gesso", 212);
+    EXPECT_EQ(RowText(narrow.Ptr(), 0), "[0,1) [2,3) [4,5) [6,7) [8,9)");
+    EXPECT_NO_REPORT(writer->CopyLine(0, reader, 1));
+    EXPECT_EQ(RowText(narrow.Ptr(), 0), "[2,4) [6,9)");
+    EXPECT_NO_REPORT(writer->CopyLine(0, reader, 2));
+    EXPECT_EQ(RowText(narrow.Ptr(), 0), "");
+    EXPECT_EQ(Gesso::Test::GetHeldRowCount(wide.Ptr()), 0);
+
+    LObj::CPtr<Image::IImage> wider = Services()->CreateWritableBWImage(40, 2, 300);
+    LObj::CPtr<LObj::IObject> ww = wider->GetWriter();
+    EXPECT_NO_REPORT(As<Image::IRLEImageWriter>(ww)->CopyLine(1, reader, 0));
+    EXPECT_NO_REPORT(As<Image::IRLEImageWriter>(ww)->CopyLine(0, As<Image::IRLEImageReader>(f), 0));
+    EXPECT_EQ(RowText(wider.Ptr(), 1), "[2,4) [8,11)");
+    EXPECT_EQ(RowText(wider.Ptr(), 0), "[0,12)");
+}
+
+// Lines written where a lazy image's fetch reserved them pack the store as lines handed over whole do, whatever
+// else the fetch stores between a reservation and its line.
+TEST(ImageRows, LinesWrittenWhereReservedPackLikeLinesHandedOver)
+{
+    const int width = 200, height = 3000;
+    std::vector<std::vector<int16_t>> lines(height);
+    crt_srand(5);
+    for (std::vector<int16_t>& line : lines) {
+        for (int x = crt_rand() % 7; x + 1 < width && crt_rand() % 9 != 0; x += 2 + crt_rand() % 9) {
+            line.push_back(static_cast<int16_t>(x));
+            line.push_back(static_cast<int16_t>(x + 1 + crt_rand() % std::min(4, width - x - 1)));
+            x = line.back();
+        }
+        line.push_back(Image::RLE_END);
+        line.push_back(-1);
+    }
+    auto put = [&](Image::IRLEImageWriter* writer, int y) {
+        writer->PutLine(y, lines[y].data(), static_cast<int>(lines[y].size()));
+    };
+    auto reserve = [&](Image::IRLEImageWriter* writer, int y) {
+        int16_t* place = writer->ReserveLine(y);
+        std::copy(lines[y].begin(), lines[y].end(), place);
+        writer->PutReservedLine(y, place + lines[y].size());
+    };
+    // Strips of three rows: the middle one's line stored while the first one's reservation is open.
+    auto interleaved = [&](Image::IRLEImageWriter* writer, int y) {
+        int16_t* place = writer->ReserveLine(y);
+        std::copy(lines[y].begin(), lines[y].end(), place);
+        if (y + 1 < height) {
+            reserve(writer, y + 1);
+        }
+        place = writer->ReserveLine(y); // the first reservation was given back
+        std::copy(lines[y].begin(), lines[y].end(), place);
+        if (y + 2 < height) {
+            put(writer, y + 2);
+        }
+        writer->PutReservedLine(y, place + lines[y].size());
+    };
+    auto strip = [](std::function<void(Image::IRLEImageWriter*, int)> write, int step) {
+        return [write, step](int row, Image::IRLEImageWriter* writer) { write(writer, row - row % step); };
+    };
+    const LObj::CPtr<Image::IImage> handed = LazyBWImage(width, height, strip(put, 1));
+    const LObj::CPtr<Image::IImage> reserved = LazyBWImage(width, height, strip(reserve, 1));
+    const LObj::CPtr<Image::IImage> mixed = LazyBWImage(width, height, strip(interleaved, 3));
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y) {
+        const std::string expected = LineText(lines[y].data());
+        mismatches += RowText(handed.Ptr(), y) == expected ? 0 : 1;
+        mismatches += RowText(reserved.Ptr(), y) == expected ? 0 : 1;
+        mismatches += RowText(mixed.Ptr(), y) == expected ? 0 : 1;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Gesso::Test::GetImageMemoryBytes(reserved.Ptr()), Gesso::Test::GetImageMemoryBytes(handed.Ptr()));
+    // What the interleaving gave back late is waste, never more than the reservations.
+    EXPECT_LE(Gesso::Test::GetImageMemoryBytes(mixed.Ptr()), Gesso::Test::GetImageMemoryBytes(handed.Ptr())
+        + height / 3 * 2 * Image::MaxRLELineWords(width) * sizeof(int16_t) + 65536);
+}
+
+// A reservation not put is not stored: a lazy row asked for stays missing, a writable row keeps its line.
+TEST(ImageRows, ReservedLinesNeverPutAreNotStored)
+{
+    const LObj::CPtr<Image::IImage> lazy = LazyBWImage(9, 1, [](int row, Image::IRLEImageWriter* writer) {
+        int16_t* place = writer->ReserveLine(row);
+        place[0] = 1, place[1] = 2, place[2] = Image::RLE_END, place[3] = -1;
+    });
+    EXPECT_INTERNAL_ERROR(RowText(lazy.Ptr(), 0), "gesso", 302);
+
+    LObj::CPtr<Image::IImage> image = MakeBWImage({"#.#.#.#.#"});
+    {
+        LObj::CPtr<LObj::IObject> w = image->GetWriter();
+        int16_t* place = As<Image::IRLEImageWriter>(w)->ReserveLine(0);
+        place[0] = 1, place[1] = 2, place[2] = Image::RLE_END, place[3] = -1;
+    }
+    EXPECT_EQ(RowText(image.Ptr(), 0), "[0,1) [2,3) [4,5) [6,7) [8,9)");
 }
 
 TEST(ImageRows, BitonalBuffersHoldTheWidestLineAndGrowOnRequest)

@@ -43,6 +43,8 @@ private:
 };
 
 LObj::CPtr<LObj::IObject> NewReader(CImageStore* store);
+// The store behind one of the image core's own bitonal readers; null for any other reader.
+const CImageStore* StoreOfReader(const Image::IRLEImageReader* reader);
 LObj::CPtr<LObj::IObject> NewWriter(CImageStore* store);
 
 } // namespace Gesso

@@ -2,6 +2,7 @@
 // a take count, and a pointer into the store.
 #include <cstdlib>
 #include <new>
+#include <typeinfo>
 #include <gesso/image.h>
 #include "gessoerror.h"
 #include "image.h"
@@ -67,6 +68,8 @@ public:
         held->Count.store(takes.Total(), std::memory_order_relaxed);
     }
 
+    const CImageStore* Store() const { return store.Ptr(); }
+
 private:
     LObj::CPtr<CImageStore> store;
     CRowTakes takes;
@@ -79,6 +82,16 @@ typedef CRowReader<Image::IRGBImageReader, Image::CRGBColor> CRGBReader;
 typedef CRowReader<Image::IRLEImageReader, int16_t> CLineReader;
 
 } // namespace
+
+const CImageStore* StoreOfReader(const Image::IRLEImageReader* reader)
+{
+    // The exact type, compared by address (a type local to this file): a dynamic cast would cost more than the
+    // copy it saves a check for.
+    if (reader == nullptr || typeid(*reader) != typeid(CLineReader)) {
+        return nullptr;
+    }
+    return static_cast<const CLineReader*>(reader)->Store();
+}
 
 LObj::CPtr<LObj::IObject> NewReader(CImageStore* store)
 {

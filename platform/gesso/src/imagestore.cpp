@@ -94,6 +94,7 @@ LObj::CPtr<CImageStore> CImageStore::CreateFill(int colority, int width, int hei
             store->fillLine.push_back(static_cast<int16_t>(width));
         }
         Terminate(store->fillLine);
+        store->fillLine.resize(store->fillLine.size() + storedLinePadding);
         return store;
     }
     const size_t bpp = static_cast<size_t>(store->BytesPerPixel());
@@ -181,6 +182,28 @@ bool CImageStore::CommitCheckedLine(int y, const int16_t* line, size_t length)
         }
     }
     Place(y, stored);
+    return true;
+}
+
+bool CImageStore::CommitReservedLine(int y, int16_t* place, size_t capacity, size_t length)
+{
+    if (length == 0 || !CheckLine(place, length, width)) {
+        arena.Shrink(place, capacity, 0);
+        return false;
+    }
+    const bool empty = length <= 2;
+    arena.Shrink(place, capacity, empty ? 0 : length);
+    Place(y, empty ? EmptyLine() : place);
+    return true;
+}
+
+bool CImageStore::CommitStoredLine(int y, const int16_t* line, int sourceWidth)
+{
+    const size_t length = StoredLineLength(line);
+    if (sourceWidth > width && length > 2 && line[length - 3] > width) {
+        return false;
+    }
+    CommitLine(y, line, length);
     return true;
 }
 

@@ -88,6 +88,17 @@ public:
     void CommitLine(int y, const int16_t* line, size_t length); // bitonal, a valid line
     // Bitonal: checks the line (length even, at least 2) while storing it; false, and nothing stored, when malformed.
     bool CommitCheckedLine(int y, const int16_t* line, size_t length);
+    // Bitonal, lazy: a place for a line of up to capacity values, written where it is to stay, or null (the caller
+    // then builds the line elsewhere). Only a lazy image's fetch writer adds lines to its arena, and the arena is not
+    // repacked, so the place stays put until committed or dropped.
+    int16_t* ReserveLine(size_t capacity) { return kind == K_Lazy ? arena.Reserve(capacity) : nullptr; }
+    // Checks the reserved line of length values (0: none) and makes it row y's, giving the rest of the place back;
+    // false, and nothing stored, when malformed.
+    bool CommitReservedLine(int y, int16_t* place, size_t capacity, size_t length);
+    void DropReservedLine(const int16_t* place, size_t capacity) { arena.Shrink(place, capacity, 0); }
+    // Bitonal: a line held by a store sourceWidth wide, valid there, copied as row y's; only its last coordinate
+    // needs a check, against a narrower width. False, and nothing stored, when it lies beyond.
+    bool CommitStoredLine(int y, const int16_t* line, int sourceWidth);
     void CountKept() { ++stats.RowsKeptWithoutCommit; }
 
     // Rows held by readers, counted by each reader without locked instructions (a locked add per row would wait

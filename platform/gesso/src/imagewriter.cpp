@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <loamobj/memory.h>
+#include "image.h"
 
 namespace Gesso {
 
@@ -28,6 +29,7 @@ CLineWriter::CLineWriter(CImageStore* store, bool forFetch)
 
 CLineWriter::~CLineWriter()
 {
+    DropReservation();
     // Rows still taken are committed as they stand; a malformed one is left as it was.
     while (!slots.empty()) {
         Commit(slots.back(), false);
@@ -183,15 +185,81 @@ void CLineWriter::ReleaseLine(int y)
 
 void CLineWriter::PutLine(int y, const int16_t* line, int length)
 {
-    if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
-        Fail(205);
-    }
-    if (Find(y) != nullptr) {
-        Fail(211); // a taken row's buffer would overwrite the line at its release
-    }
+    CheckWholeLineRow(y);
     // The copy checks as it goes: a wrong length, no terminator, runs out of order or beyond the width.
     if (line == nullptr || length < 2 || length % 2 != 0 || static_cast<size_t>(length) > widest
         || !store->CommitCheckedLine(y, line, static_cast<size_t>(length))) {
+        Fail(212);
+    }
+}
+
+int16_t* CLineWriter::ReserveLine(int y)
+{
+    CheckWholeLineRow(y);
+    DropReservation();
+    int16_t* place = store->ReserveLine(widest);
+    const bool inStore = place != nullptr;
+    if (!inStore) { // no room left in the arena's chunk, or not a fetch: built in a buffer and copied
+        place = NewBuffer(widest).Data;
+    }
+    reservation = CReservation{y, place, inStore};
+    return place;
+}
+
+void CLineWriter::PutReservedLine(int y, const int16_t* end)
+{
+    if (reservation.Place == nullptr || reservation.Y != y) {
+        Fail(213); // no line reserved for the row
+    }
+    const CReservation taken = reservation;
+    reservation.Place = nullptr;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(taken.Place);
+    const uintptr_t past = reinterpret_cast<uintptr_t>(end);
+    const bool inside = past > begin && past <= begin + widest * sizeof(int16_t)
+        && (past - begin) % (2 * sizeof(int16_t)) == 0;
+    const size_t length = inside ? (past - begin) / sizeof(int16_t) : 0;
+    bool stored;
+    if (taken.InStore) {
+        stored = store->CommitReservedLine(y, taken.Place, widest, length);
+    } else {
+        stored = length != 0 && store->CommitCheckedLine(y, taken.Place, length);
+        FreeBuffer(CBuffer{taken.Place, widest});
+    }
+    if (!stored) {
+        Fail(212);
+    }
+}
+
+void CLineWriter::DropReservation()
+{
+    if (reservation.Place == nullptr) {
+        return;
+    }
+    if (reservation.InStore) {
+        store->DropReservedLine(reservation.Place, widest);
+    } else {
+        FreeBuffer(CBuffer{reservation.Place, widest});
+    }
+    reservation.Place = nullptr;
+}
+
+void CLineWriter::CopyLine(int y, Image::IRLEImageReader* reader, int sourceY)
+{
+    CheckWholeLineRow(y);
+    if (reader == nullptr) {
+        Fail(214);
+    }
+    const int16_t* line = reader->GetLine(sourceY);
+    const CImageStore* source = StoreOfReader(reader);
+    bool stored;
+    if (source != nullptr) {
+        stored = store->CommitStoredLine(y, line, source->Width());
+    } else { // another reader's line: found and checked as a line handed over whole
+        const size_t length = line == nullptr ? 0 : ParseLine(line, widest, 0, store->Width());
+        stored = length != 0 && store->CommitCheckedLine(y, line, length);
+    }
+    reader->ReleaseLine(sourceY);
+    if (!stored) {
         Fail(212);
     }
 }
@@ -210,6 +278,7 @@ void CLineWriter::Fetch(LObj::IObject* fetcher, int row)
 
 void CLineWriter::EndFetch()
 {
+    DropReservation(); // reserved and never put: not stored
     while (!slots.empty()) {
         if (!Commit(slots.back(), false)) {
             AbortFetch();
@@ -222,6 +291,7 @@ void CLineWriter::EndFetch()
 
 void CLineWriter::AbortFetch()
 {
+    DropReservation();
     while (!slots.empty()) {
         Drop(slots.size() - 1);
     }

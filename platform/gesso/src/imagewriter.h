@@ -89,6 +89,9 @@ public:
     void SetLineEnd(int y, const int16_t* end) override;
     void ReleaseLine(int y) override;
     void PutLine(int y, const int16_t* line, int length) override;
+    int16_t* ReserveLine(int y) override;
+    void PutReservedLine(int y, const int16_t* end) override;
+    void CopyLine(int y, Image::IRLEImageReader* reader, int sourceY) override;
 
     void Fetch(LObj::IObject* fetcher, int row) override;
     void EndFetch() override;
@@ -104,6 +107,11 @@ private:
         int Takes;
         CBuffer Buffer;
         const int16_t* End;
+    };
+    struct CReservation { // a widest-line place: in the store's arena, or a buffer of this writer
+        int Y;
+        int16_t* Place;
+        bool InStore;
     };
     struct COutgrown { // a buffer replaced by a larger one, kept until its row's last release
         int Y;
@@ -125,6 +133,17 @@ private:
     // Checks the slot's line and stores it; false (nothing stored) when malformed and report is off.
     bool Commit(CSlot& slot, bool report);
     void Drop(size_t index);
+    // A row y inside the image and not taken by this writer, for the calls that store a line whole.
+    void CheckWholeLineRow(int y)
+    {
+        if (static_cast<unsigned>(y) >= static_cast<unsigned>(store->Height())) {
+            Fail(205);
+        }
+        if (Find(y) != nullptr) {
+            Fail(211); // a taken row's buffer would overwrite the line at its release
+        }
+    }
+    void DropReservation();
     CBuffer NewBuffer(size_t capacity);
     void FreeBuffer(const CBuffer& buffer);
 
@@ -135,6 +154,7 @@ private:
     std::vector<COutgrown> outgrown;
     CBuffer spare{nullptr, 0}; // a widest-line buffer given back, for the next row
     std::vector<CBuffer> pool; // further buffers given back
+    CReservation reservation{-1, nullptr, false};
     LObj::IObject* castFetcher = nullptr;
     Image::IRLEImageFetcher* typedFetcher = nullptr;
 };

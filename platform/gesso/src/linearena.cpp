@@ -28,14 +28,14 @@ void CLineArena::AddChunk(size_t atLeast)
         used += chunks.back().Capacity - top; // the unused tail of the last chunk is lost
         wasted += chunks.back().Capacity - top;
     }
-    chunks.push_back(CChunk{static_cast<int16_t*>(LObj::doAlloc(capacity * sizeof(int16_t))), capacity});
+    chunks.push_back(CChunk{static_cast<int16_t*>(LObj::doAlloc((capacity + storedLinePadding) * sizeof(int16_t))), capacity});
     top = 0;
     reserved += capacity;
 }
 
 int16_t* CLineArena::NewOwnBlock(size_t length)
 {
-    return static_cast<int16_t*>(LObj::doAlloc(length * sizeof(int16_t)));
+    return static_cast<int16_t*>(LObj::doAlloc((length + storedLinePadding) * sizeof(int16_t)));
 }
 
 void CLineArena::FreeOwnBlock(int16_t* block) { LObj::doFree(block); }

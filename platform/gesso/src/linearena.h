@@ -1,4 +1,5 @@
-// Compact storage of committed bitonal lines: lines packed one after another in growing chunks.
+// Compact storage of committed bitonal lines: lines packed one after another in growing chunks, each chunk followed
+// by the padding of stored lines.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -36,6 +37,30 @@ public:
         top += length;
         used += length;
         return place;
+    }
+    // Room for up to capacity values at the top of the last chunk, taken until Shrink; null (nothing taken) when the
+    // last chunk has less room, so that a reservation never strands a chunk's tail.
+    int16_t* Reserve(size_t capacity)
+    {
+        if (chunks.empty() || chunks.back().Capacity - top < capacity) {
+            return nullptr;
+        }
+        int16_t* place = chunks.back().Data + top;
+        top += capacity;
+        used += capacity;
+        return place;
+    }
+    // The reservation at place keeps its first kept values; the rest is given back, or counted wasted when
+    // something was added after it.
+    void Shrink(const int16_t* place, size_t capacity, size_t kept)
+    {
+        const size_t unused = capacity - kept;
+        if (place + capacity == chunks.back().Data + top) {
+            top -= unused;
+            used -= unused;
+        } else {
+            wasted += unused;
+        }
     }
     // A line that the arena held is no longer referenced.
     void Retire(size_t length) { wasted += length; }

@@ -6,7 +6,7 @@
 
 namespace Gesso {
 
-const int16_t emptyLineWords[2] = {Image::RLE_END, -1};
+const int16_t emptyLineWords[2 + storedLinePadding] = {Image::RLE_END, -1};
 
 size_t ParseLine(const int16_t* line, size_t capacity, int low, int high)
 {
@@ -46,14 +46,33 @@ size_t FindLineEnd(const int16_t* line, size_t capacity)
     return 0;
 }
 
-bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out)
+size_t StoredLineLength(const int16_t* line)
+{
+    // The terminator's first half counts only at even positions (bytes 0-1 of every four in the compare mask);
+    // the padding covers the last step past the terminator.
+    const __m128i end = _mm_set1_epi16(Image::RLE_END);
+    for (size_t i = 0;; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, end)) & 0x3333;
+        if (mask != 0) {
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2 + 2;
+        }
+    }
+}
+
+namespace {
+
+// The check of CopyCheckedLine, storing to out only when copying.
+template <bool copying> bool CheckedLine(const int16_t* line, size_t length, int width, int16_t* out)
 {
     const size_t n = length - 2; // coordinates before the terminator
     if (line[n] != Image::RLE_END || line[n + 1] != -1) {
         return false;
     }
-    out[n] = Image::RLE_END;
-    out[n + 1] = -1;
+    if (copying) {
+        out[n] = Image::RLE_END;
+        out[n + 1] = -1;
+    }
     if (n == 0) {
         return true;
     }
@@ -61,23 +80,38 @@ bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out
         return false;
     }
     // Strictly increasing throughout, so every coordinate lies between the first and the last. Each step compares
-    // eight values with their successors and stores them; the flags are gathered once at the end.
+    // eight values with their successors (and stores them); the flags are gathered once at the end.
     __m128i increasing = _mm_set1_epi16(-1);
     size_t i = 0;
     for (; i + 9 <= n; i += 8) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i + 1));
         increasing = _mm_and_si128(increasing, _mm_cmplt_epi16(here, next));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), here);
+        if (copying) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), here);
+        }
     }
     bool good = _mm_movemask_epi8(increasing) == 0xFFFF;
     for (; i + 1 < n; ++i) {
         good &= line[i] < line[i + 1];
-        out[i] = line[i];
+        if (copying) {
+            out[i] = line[i];
+        }
     }
-    out[n - 1] = line[n - 1];
+    if (copying) {
+        out[n - 1] = line[n - 1];
+    }
     return good;
 }
+
+} // namespace
+
+bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out)
+{
+    return CheckedLine<true>(line, length, width, out);
+}
+
+bool CheckLine(const int16_t* line, size_t length, int width) { return CheckedLine<false>(line, length, width, nullptr); }
 
 void LineUnion(const int16_t* a, const int16_t* b, CLine& out)
 {

@@ -9,8 +9,12 @@ namespace Gesso {
 
 typedef std::vector<int16_t> CLine; // runs and terminator
 
-// The line of no pixels: a lone terminator, shared.
-extern const int16_t emptyLineWords[2];
+// Every line a store holds is followed by at least this many readable values, so that its end can be found eight
+// values a step (StoredLineLength).
+const size_t storedLinePadding = 8;
+
+// The line of no pixels: a lone terminator, shared (padded as a stored line).
+extern const int16_t emptyLineWords[2 + storedLinePadding];
 inline const int16_t* EmptyLine() { return emptyLineWords; }
 
 // Length in int16 values of a valid line, terminator included.
@@ -31,10 +35,15 @@ size_t ParseLine(const int16_t* line, size_t capacity, int low, int high);
 // the terminator's first half, or 0 when there is none. Nothing else is checked.
 size_t FindLineEnd(const int16_t* line, size_t capacity);
 
+// LineLength of a line held by a store (valid, and padded by storedLinePadding values).
+size_t StoredLineLength(const int16_t* line);
+
 // Copies a line of length int16 values (even, at least 2) to out while checking it as ParseLine does over exactly
 // that length: strictly increasing coordinates in [0, width] and the terminator last. False when malformed (out
 // is then partly written).
 bool CopyCheckedLine(const int16_t* line, size_t length, int width, int16_t* out);
+// The same check without the copy, for a line written where it is to stay.
+bool CheckLine(const int16_t* line, size_t length, int width);
 
 inline bool IsEmptyLine(const int16_t* line) { return line[0] == Image::RLE_END; }
 

@@ -109,6 +109,15 @@ public:
     // fetcher that builds a row whole or takes it from its source: no buffer, no second pass. The row must not
     // be taken by this writer.
     virtual void PutLine(int y, const int16_t* line, int length) = 0;
+    // Room for row y's line of up to (width + 3) / 2 words, where the writer keeps it: a fetcher that builds a line
+    // whole writes it there, and PutReservedLine(y, just past its terminator) checks and stores it, without a copy
+    // where the image allows. One reservation at a time: reserving again gives the earlier one back unstored. The
+    // row must not be taken by this writer.
+    virtual int16_t* ReserveLine(int y) = 0;
+    virtual void PutReservedLine(int y, const int16_t* end) = 0;
+    // Stores row sourceY of the reader's image as row y, taken through the reader and given back: one copy, and
+    // a line of the image core's own images, checked when it was stored, is not checked again.
+    virtual void CopyLine(int y, IRLEImageReader* reader, int sourceY) = 0;
 };
 
 class GESSO_API IGrayImageFetcher : public virtual LObj::IObject {
