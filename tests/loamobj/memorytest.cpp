@@ -1,6 +1,7 @@
 // The allocator's live count and the fixed-size block pools.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -26,6 +27,34 @@ TEST(MemoryTest, AllocationsAreAlignedUniqueAndCounted)
         LObj::doFree(p);
     }
     LObj::doFree(nullptr);
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
+}
+
+// Zeroed blocks, small ones from reused memory and one large enough for fresh pages, after blocks
+// filled with ones were freed.
+TEST(MemoryTest, ZeroedAllocationsAreZeroAlignedAndCounted)
+{
+    const int64_t before = LObj::Test::GetLiveAllocationCount();
+    for (size_t bytes : {size_t(64), size_t(4096), size_t(40) << 20}) {
+        void* dirty = LObj::doAlloc(bytes);
+        std::memset(dirty, 1, bytes);
+        LObj::doFree(dirty);
+    }
+    std::vector<void*> blocks;
+    for (size_t bytes : {size_t(0), size_t(1), size_t(64), size_t(4096), size_t(40) << 20}) {
+        uint8_t* p = static_cast<uint8_t*>(LObj::doAllocZeroed(bytes));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            nonzero += p[i] != 0;
+        }
+        EXPECT_EQ(nonzero, 0u) << bytes << " bytes";
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before + static_cast<int64_t>(blocks.size()));
+    for (void* p : blocks) {
+        LObj::doFree(p);
+    }
     EXPECT_EQ(LObj::Test::GetLiveAllocationCount(), before);
 }
 

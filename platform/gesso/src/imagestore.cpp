@@ -43,11 +43,9 @@ void CImageStore::AllocatePlane(int rowAlignment)
     const size_t align = static_cast<size_t>(rowAlignment);
     stride = (RowBytes() + align - 1) / align * align;
     const size_t bytes = stride * static_cast<size_t>(height);
-    planeBlock = LObj::doAlloc(bytes + 64);
+    // New writable storage is zero bytes; a lazy image's rows are all written by its fetcher first.
+    planeBlock = kind == K_Writable ? LObj::doAllocZeroed(bytes + 64) : LObj::doAlloc(bytes + 64);
     planeBase = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(planeBlock) + 63) & ~uintptr_t(63));
-    if (kind == K_Writable) {
-        std::memset(planeBase, 0, bytes);
-    }
 }
 
 void CImageStore::AllocateLines()

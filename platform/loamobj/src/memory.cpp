@@ -124,17 +124,26 @@ CLiveBlocks& LiveBlocks()
     return *blocks;
 }
 
-} // namespace
-
-void* doAlloc(size_t bytes)
+void* Counted(void* p)
 {
-    // malloc on x86-64 aligns to 16; a zero request still gets a block of its own.
-    void* p = std::malloc(bytes != 0 ? bytes : 1);
     if (p == nullptr) {
         throw std::bad_alloc();
     }
     LiveBlocks().Add(p);
     return p;
+}
+
+} // namespace
+
+// malloc and calloc on x86-64 align to 16; a zero request still gets a block of its own.
+void* doAlloc(size_t bytes)
+{
+    return Counted(std::malloc(bytes != 0 ? bytes : 1));
+}
+
+void* doAllocZeroed(size_t bytes)
+{
+    return Counted(std::calloc(bytes != 0 ? bytes : 1, 1));
 }
 
 void doFree(void* p)

@@ -8,6 +8,9 @@ namespace LObj {
 
 // Never returns null: throws std::bad_alloc when memory runs out. Aligned to at least 16 bytes.
 LOAM_API void* doAlloc(size_t bytes);
+// The same, every byte zero. A large block the system hands out fresh is zero already and is not
+// written again, so that a large image costs no extra pass over its memory.
+LOAM_API void* doAllocZeroed(size_t bytes);
 LOAM_API void doFree(void* p);
 
 // A pool of fixed-size blocks carved from pages; not synchronised (callers guard shared pools).
