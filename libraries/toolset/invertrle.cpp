@@ -1,16 +1,27 @@
 // The bitonal inversion fetcher.
 #include "toolset/invertrle.h"
 #include <algorithm>
-#include <utility>
+#include <emmintrin.h>
 
 namespace Image {
 
 int16_t* MergeRLEBoundaries(const int16_t* a, const int16_t* b, int16_t* out)
 {
-    // a is the list whose next boundary is the smaller: its boundaries below the other's next one go
-    // out in a tight loop (the terminator's 32767 stops it), then the lists change roles.
+    // a's boundaries below b's next one go out eight a step while all eight are below it (a's padding makes the
+    // step past its terminator readable, and the terminator's 32767 stops it), then one at a time; b's, a
+    // region's few, one at a time below a's next. Equal boundaries cancel, both terminators end.
     for (;;) {
         const int16_t next = *b;
+        const __m128i limit = _mm_set1_epi16(next);
+        for (;;) {
+            const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+            if (_mm_movemask_epi8(_mm_cmplt_epi16(values, limit)) != 0xFFFF) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), values);
+            a += 8;
+            out += 8;
+        }
         while (*a < next) {
             *out++ = *a++;
         }
@@ -20,8 +31,18 @@ int16_t* MergeRLEBoundaries(const int16_t* a, const int16_t* b, int16_t* out)
             }
             ++a;
             ++b;
-        } else {
-            std::swap(a, b);
+            continue;
+        }
+        const int16_t stop = *a;
+        while (*b < stop) {
+            *out++ = *b++;
+        }
+        if (*b == stop) {
+            if (stop == RLE_END) {
+                break;
+            }
+            ++a;
+            ++b;
         }
     }
     out[0] = RLE_END;

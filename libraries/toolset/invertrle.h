@@ -17,7 +17,9 @@ private:
 };
 
 // The symmetric difference of two lines: their boundary lists merged, equal boundaries cancelled
-// (so runs that come to touch join). Returns the position behind the written terminator.
+// (so runs that come to touch join). Returns the position behind the written terminator. a is read eight values
+// a step, so at least 8 values past its terminator must be readable, as they are behind every line the image
+// core gives; b is read one value at a time.
 int16_t* MergeRLEBoundaries(const int16_t* a, const int16_t* b, int16_t* out);
 
 } // namespace Image

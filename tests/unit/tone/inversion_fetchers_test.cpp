@@ -102,22 +102,33 @@ TEST(InvertRLE, MergedBoundariesAreTheExclusiveOr)
         { LineOf({}), LineOf({ 0, 9 }), LineOf({ 0, 9 }) },
         { LineOf({ 1, 3, 6, 9 }), LineOf({ 0, 9 }), LineOf({ 0, 1, 3, 6 }) },
     };
+    // The first line padded as the image core pads its lines, with values that must not leak into the merge.
+    auto padded = [](CLine line) {
+        line.insert(line.end(), 8, 0);
+        return line;
+    };
     for (const auto& c : cases) {
         std::vector<int16_t> out(32);
-        Image::MergeRLEBoundaries(c.a.data(), c.b.data(), out.data());
+        Image::MergeRLEBoundaries(padded(c.a).data(), c.b.data(), out.data());
         EXPECT_EQ(Describe(out.data()), Describe(c.expected));
     }
     crt_srand(9);
     for (int trial = 0; trial < 2000; ++trial) {
         const int width = 1 + crt_rand() % 300;
         const CBits a = RandomBits(width);
-        const CBits b = RandomBits(width);
+        CBits b = RandomBits(width);
+        if (trial % 2 == 0) { // one run, as a rectangle's: long stretches of the first line's boundaries below it
+            const int x0 = crt_rand() % width, x1 = x0 + crt_rand() % (width - x0 + 1);
+            for (int x = 0; x < width; ++x) {
+                b[x] = x >= x0 && x < x1;
+            }
+        }
         CBits either(width);
         for (int x = 0; x < width; ++x) {
             either[x] = a[x] ^ b[x];
         }
         std::vector<int16_t> out(width + 4);
-        Image::MergeRLEBoundaries(LineFromBits(a).data(), LineFromBits(b).data(), out.data());
+        Image::MergeRLEBoundaries(padded(LineFromBits(a)).data(), LineFromBits(b).data(), out.data());
         ASSERT_EQ(Describe(out.data()), Describe(LineFromBits(either)));
     }
 }
