@@ -6,11 +6,12 @@
 namespace Image {
 
 // A raw pointer dereferenced like a counted one, without touching its count: null is the counted
-// pointer's report ("object", 344, or 480 for a const interface).
+// pointer's report ("object", 344, or 480 for a const interface), which throws even in record mode, since the
+// caller goes on to use the pointer.
 template <class T> T* CheckedPointer(T* object)
 {
     if (object == nullptr) {
-        LObj::GenerateInternalError("object", std::is_const<T>::value ? 480 : 344);
+        LObj::Detail::FailInternal("object", std::is_const<T>::value ? 480 : 344);
     }
     return object;
 }

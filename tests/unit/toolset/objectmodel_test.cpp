@@ -67,6 +67,16 @@ TEST(FrameCreateObject, CheckCastAndCountedPointerReports)
     EXPECT_INTERNAL_ERROR(constNone->IsEmpty(), "object", 480);
     EXPECT_INTERNAL_ERROR(Image::CheckedPointer(static_cast<Image::IRegion*>(nullptr)), "object", 344);
     EXPECT_INTERNAL_ERROR(Image::CheckedPointer(static_cast<const Image::IRegion*>(nullptr)), "object", 480);
+    // Its caller goes on to use the pointer, so it throws even where reports only record.
+    LObj::BeginStaticPart();
+    bool threw = false;
+    try {
+        Image::CheckedPointer(static_cast<Image::IRegion*>(nullptr));
+    } catch (const LObj::CInternalError& error) {
+        threw = error.Line() == 344;
+    }
+    LObj::EndStaticPart();
+    EXPECT_TRUE(threw);
 
     // Assigning a pointer to itself keeps the object alive.
     LObj::CPtr<Image::IRegion> only = Image::CreateRegion();
