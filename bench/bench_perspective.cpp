@@ -1,5 +1,5 @@
-// CPerspectiveFixer warping a tilted quadrangle of the A4 page onto 2300 x 3300, beside OpenCV's warpPerspective
-// (bilinear) and Leptonica's pixProjectivePta with the same corners.
+// The module's quadrangle warp of the A4 page onto 2300 x 3300, timed beside OpenCV's bilinear warp and
+// Leptonica's projective warp from the same four corners.
 #include <algorithm>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
@@ -13,7 +13,7 @@ using Bench::CBytes;
 
 const int TargetWidth = 2300;
 const int TargetHeight = 3300;
-// Top-left, top-right, bottom-left, bottom-right: CPerspectiveFixer's order.
+// Top-left, top-right, bottom-left, bottom-right: the order the fixer takes.
 const LObj::CPoint Corners[4] = { { 120, 80 }, { 2380, 160 }, { 60, 3420 }, { 2440, 3380 } };
 
 const Image::CPerspectiveFixer& Fixer()
@@ -70,9 +70,9 @@ PIX* LeptonicaWarp(PIX* page)
 }
 
 // Ours against another library's result, both as brightness or both as bytes B, G, R, over the result's inside
-// (a border of 2 pixels is left out, where the libraries treat the page's edge each their own way). Ours keeps
-// 15-bit weights, OpenCV 5-bit and Leptonica 4-bit fractions, so at a sharp edge the results may differ by up to
-// a third of the edge's step.
+// (a border of 2 pixels is left out, where the libraries treat the page's edge each their own way). Our
+// weights keep 15 fraction bits and the peers' far fewer, so at a sharp edge the results may differ by up to a
+// third of the edge's step.
 std::string Agreement(const CBytes& ours, const CBytes& theirs, int theirWidth, int channels)
 {
     int worst = 0;

@@ -1,6 +1,5 @@
-// Parameters of "Image.PerspectiveRemovalTransformer" ("Image.PerspectiveRemovalParams"): the four corners of
-// the page in the source, whether to use them unscaled, the result's aspect ratio, the method, the background colour
-// and the result size.
+// The page-flattening transformer's parameters: the page's four corners in the source, whether to use them
+// unscaled, the result's aspect ratio, the method, the background colour and the result size.
 #pragma once
 #include "tesselapi.h"
 
@@ -21,17 +20,17 @@ public:
     // 0: the corners alone set the result's proportions. The setter refuses values of 0 or less.
     virtual double GetAspectRatio() const = 0;
     virtual void SetAspectRatio(double ratio) = 0;
-    // 0: the module's fixer; 1: the image core's remover. The setter and archives take any value; the
-    // transformer refuses others.
+    // 0: warp in the module; 1: warp in the image core. Any value is stored and archived; the transformer
+    // fails on the others.
     virtual int GetMethod() const = 0;
     virtual void SetMethod(int method) = 0;
     virtual CColor GetBackgroundColor() const = 0;
     virtual void SetBackgroundColor(const CColor& colour) = 0;
-    // 0 x 0: CPerspectiveSizeAdjuster picks it from the corners.
+    // 0 x 0: worked out from the corners.
     virtual CSize GetTargetSize() const = 0;
     virtual void SetTargetSize(CSize size) = 0;
-    // True when the corners, taken top-left, top-right, bottom-right, bottom-left, turn the same way at every corner
-    // with none on a line through its neighbours (clockwise in image coordinates, y down).
+    // True when the corners, walked top-left, top-right, bottom-right, bottom-left, make a convex quadrangle,
+    // clockwise with y down, no corner on the line through its two neighbours.
     virtual bool IsValid() const = 0;
 };
 

@@ -1,4 +1,4 @@
-// CPerspectiveSizeAdjuster: edge lengths and the convergence of opposite edges.
+// The size pick: edge lengths and the angle at which opposite edges meet.
 #include "perspectivesizeadjuster.h"
 #include <algorithm>
 #include <cmath>
@@ -53,7 +53,7 @@ CSize CPerspectiveSizeAdjuster::CalculateSize() const
 bool CPerspectiveSizeAdjuster::VanishingAngle(int line, const LObj::CPoint& q1, const LObj::CPoint& q2,
     double& degrees) const
 {
-    // line 0: top and bottom edges; line 1: left and right edges.
+    // 0 pairs the top and bottom edges, 1 the left and right ones.
     const LObj::CPoint& p1 = corners[0];
     const LObj::CPoint& p2 = corners[line == 0 ? 1 : 2];
     const LObj::CPoint& p3 = corners[line == 0 ? 2 : 1];

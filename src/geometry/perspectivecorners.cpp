@@ -1,5 +1,4 @@
-// Checks that the four page corners form a convex quadrangle, and scales corners about their centre until the
-// quadrangle's area is the image's.
+// Whether four page corners make a convex quadrangle, and corners scaled about their centre to the image's area.
 #include "perspectivecorners.h"
 #include <cmath>
 #include "toolset/objectmodel.h"
